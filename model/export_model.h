@@ -1,0 +1,47 @@
+// The in-memory MilkShape 3D model of one export. Every stage is an operation
+// on it; the model owns every record it holds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/interface.h"
+#include "model/export_joint.h"
+#include "model/export_records.h"
+
+class ExportModel {
+public:
+    std::vector<ExportVertex> vertices;   // file order
+    std::vector<ExportTriangle> triangles; // file order
+    std::vector<ExportJoint> joints;       // file order once AssembleSkeleton has run
+    std::vector<ExportGroup> groups;       // one per converted mesh
+    std::vector<Mtl*> materials;           // host materials in order of first use; not owned
+    Interface* hostInterface = nullptr;    // not owned
+    float frameRate = 24.0f;               // frames per second
+    float currentTime = 0.0f;
+    std::int32_t totalFrames = 30;
+    std::int32_t ticksPerFrame = 0;
+    TimeValue animStart = TIME_NegInfinity; // ticks
+    TimeValue animEnd = TIME_NegInfinity;   // ticks
+    std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
+    std::vector<BoneRedirect> boneRedirects;
+
+    // Reads the host's time settings.
+    explicit ExportModel(Interface* ip);
+    ExportModel(const ExportModel&) = delete;
+    ExportModel& operator=(const ExportModel&) = delete;
+
+    // Stages, in export order.
+    void AddBone(INode* node);
+    void AddMesh(Object* object, INode* node);
+    void BindSkin(INode* node, Modifier* modifier, int firstVertex);
+    void BindPhysique(INode* node, Modifier* modifier, int firstVertex);
+    void AssembleSkeleton();
+    void ComputeNormals();
+    // The file record of materials[index]; index is the writer's loop
+    // counter as a signed byte.
+    ExportMaterial GetMaterial(std::int8_t index);
+    // Writes the file; false (after an error box) when it could not be
+    // written whole, in which case an existing file at path is untouched.
+    bool SaveFile(const char* path);
+};

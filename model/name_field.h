@@ -1,0 +1,22 @@
+// The 32-byte name fields of the file: at most 32 characters, zero padded,
+// no terminator when the name fills the field.
+#pragma once
+
+#include <cstring>
+
+const int kNameFieldSize = 32;
+
+// Copies src as strncpy does with a length of 32 (a null src gives an
+// all-zero field).
+inline void CopyName(char* field, const char* src) {
+    if (!src) {
+        std::memset(field, 0, kNameFieldSize);
+        return;
+    }
+    std::strncpy(field, src, kNameFieldSize);
+}
+
+// Compares two name fields as strings of at most 32 bytes.
+inline bool NamesEqual(const char* a, const char* b) {
+    return std::strncmp(a, b, kNameFieldSize) == 0;
+}
