@@ -37,8 +37,8 @@ public:
     void Translate(const Point3& p);
     // this = this * (scale by s per axis).
     void Scale(const Point3& s);
-    // Removes scale from the three axis rows (orthonormalises them, keeping
-    // their handedness); rotation and translation stay.
+    // Removes scale: each axis row becomes a unit vector (a zero row stays
+    // zero); rotation and translation stay.
     void NoScale();
 
     Matrix3 operator*(const Matrix3& b) const;

@@ -1,0 +1,17 @@
+// The options dialog (resource 101): six check boxes that set ExportOptions.
+#pragma once
+
+#include "host/win32.h"
+
+const int IDD_EXPORT_OPTIONS = 101;
+const int IDB_OPTIONS_PICTURE = 105;
+const int IDC_EXPORT = 1001;
+const int IDC_ALL = 1002;
+const int IDC_BONES = 1004;
+const int IDC_GEOMETRY = 1005;
+const int IDC_ANIMATION = 1006;
+const int IDC_MATERIALS = 1007;
+const int IDC_SELECTED_BONES_ONLY = 1011;
+const int IDC_NO_SMOOTHING = 1012;
+
+INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
