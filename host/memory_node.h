@@ -1,0 +1,70 @@
+// A scene node of the in-memory host. Nodes are made by MemScene::AddNode and
+// owned by their scene; everything a node points at (objects, materials,
+// controllers) is owned by the scene too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/inode.h"
+
+class MemScene;
+
+class MemNode : public INode {
+public:
+    MemNode(MemScene* scene, std::string name, MemNode* parent);
+
+    // Builder. Each returns the node so calls can be chained.
+    MemNode& SetNodeTM(const Matrix3& nodeToWorld); // at every time
+    MemNode& SetObject(Object* obj);                 // what EvalWorldState gives, and the object reference
+    MemNode& SetObjectRef(Object* top);              // the top of the pipeline, if not the object itself
+    MemNode& SetObjectOffset(const Point3& offset);  // object offset from the pivot
+    MemNode& SetMaterial(Mtl* mtl);
+    MemNode& SetTMController(Control* ctrl);
+    MemNode& SetSelected(bool selected);
+    MemNode& SetHidden(bool hidden);
+
+    MemScene* Scene() const { return scene; }
+
+    // Animatable
+    Class_ID ClassID() override { return Class_ID(1, 0); }
+    SClass_ID SuperClassID() override { return 1; }
+    int NumSubs() override;
+    Animatable* SubAnim(int i) override;
+
+    // INode
+    const MCHAR* GetName() override { return name.c_str(); }
+    int IsRootNode() override { return parent == nullptr; }
+    INode* GetParentNode() override { return parent; }
+    int NumberOfChildren() override { return static_cast<int>(children.size()); }
+    INode* GetChildNode(int i) override;
+    int Selected() override { return selected; }
+    int IsHidden() override { return hidden; }
+    Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) override;
+    Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr) override;
+    Point3 GetObjOffsetPos() override { return objectOffset; }
+    const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden = TRUE) override;
+    Object* GetObjectRef() override { return objectRef ? objectRef : state.obj; }
+    Control* GetTMController() override { return controller; }
+    Mtl* GetMtl() override { return material; }
+
+    // Children in creation order.
+    const std::vector<MemNode*>& Children() const { return children; }
+
+private:
+    friend class MemScene;
+
+    MemScene* scene;
+    std::string name;
+    MemNode* parent;
+    std::vector<MemNode*> children;
+    Matrix3 nodeToWorld{TRUE};
+    Point3 objectOffset{0, 0, 0};
+    ObjectState state;          // the evaluated object
+    ObjectState evaluated;      // what the last EvalWorldState returned
+    Object* objectRef = nullptr;
+    Mtl* material = nullptr;
+    Control* controller = nullptr;
+    bool selected = false;
+    bool hidden = false;
+};

@@ -1,0 +1,67 @@
+// The in-memory host: a scene of named nodes under a root, the host's time
+// settings, and the Interface, IScene and ExpInterface an export receives.
+// The scene owns every node and every host object made through Make().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/interface.h"
+#include "host/memory_node.h"
+
+class MemScene : public Interface, public IScene {
+public:
+    // 160 ticks per frame, 30 frames per second, range 0 to 0.
+    MemScene();
+    ~MemScene() override;
+    MemScene(const MemScene&) = delete;
+    MemScene& operator=(const MemScene&) = delete;
+
+    // Sets the time settings and makes them the host's current ones
+    // (GetTicksPerFrame, GetFrameRate).
+    void SetTime(int ticksPerFrame, int frameRate, TimeValue animStart, TimeValue animEnd);
+    // Makes this scene's time settings the host's current ones again.
+    void MakeCurrent();
+
+    // A new node named name, last child of parent (of the root when null).
+    MemNode& AddNode(const std::string& name, MemNode* parent = nullptr);
+    MemNode& Root() { return *root; }
+
+    // A host object owned by the scene for its whole life.
+    template <class T, class... Args>
+    T* Make(Args&&... args) {
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = object.get();
+        owned.push_back(std::move(object));
+        return raw;
+    }
+
+    // The export interface whose theScene is this scene.
+    ExpInterface* GetExpInterface() { return &expInterface; }
+
+    // Interface
+    Interval GetAnimRange() override { return Interval(animStart, animEnd); }
+    INode* GetRootNode() override { return root.get(); }
+    INode* GetINodeByName(const MCHAR* name) override;
+    HWND GetMAXHWnd() override;
+
+    // IScene: every node but the root, depth first, parents before children,
+    // siblings in creation order.
+    int EnumTree(ITreeEnumProc* proc) override;
+
+private:
+    int EnumChildren(MemNode& node, ITreeEnumProc* proc);
+
+    int ticksPerFrame = 160;
+    int frameRate = 30;
+    TimeValue animStart = 0;
+    TimeValue animEnd = 0;
+    std::unique_ptr<MemNode> root;
+    std::vector<std::unique_ptr<MemNode>> nodes;
+    std::unordered_map<std::string, MemNode*> nodesByName; // first node of each name
+    std::vector<std::unique_ptr<Animatable>> owned;
+    ExpInterface expInterface;
+};
