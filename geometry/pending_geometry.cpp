@@ -8,6 +8,5 @@ int NodeCollector::callback(INode*) { return TREE_CONTINUE; }
 bool IsBone(INode*) { return false; }
 bool IsBiped(INode*) { return false; }
 void ExportModel::AddMesh(Object*, INode*) {}
-void ExportModel::ComputeNormals() {}
 ExportMaterial ExportModel::GetMaterial(std::int8_t) { return DefaultMaterial(); }
 void StripDirectory(char*) {}

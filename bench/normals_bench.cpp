@@ -1,0 +1,67 @@
+// Vertex normals on a connected grid at the model's triangle limit: the
+// per-vertex triangle lists against the plain full scan.
+#include <benchmark/benchmark.h>
+
+#include "full_scan_normals.h"
+#include "host/memory_scene.h"
+#include "model/export_model.h"
+#include "model/export_options.h"
+
+namespace {
+
+// A grid of quads split into two triangles each, with smoothing bytes that
+// change in patches so that both equal and unequal neighbours occur.
+void FillGrid(ExportModel& model, int triangleCount) {
+    const int columns = 217;
+    const int rows = (triangleCount / 2 + columns - 1) / columns;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x) {
+            ExportVertex v;
+            v.position[0] = float(x);
+            v.position[1] = float((x * 7 + y * 3) % 5) * 0.1f;
+            v.position[2] = float(y);
+            model.vertices.push_back(v);
+        }
+    const std::uint8_t bytes[] = {0, 1, 2, 3, 0x10, 0x81};
+    auto at = [&](int x, int y) { return std::uint16_t(y * (columns + 1) + x); };
+    for (int q = 0; int(model.triangles.size()) < triangleCount; ++q) {
+        const int x = q % columns, y = q / columns;
+        ExportTriangle a, b;
+        a.smoothingGroup = b.smoothingGroup = bytes[(x / 16 + y / 16) % 6];
+        a.vertexIndices[0] = at(x, y);
+        a.vertexIndices[1] = at(x + 1, y);
+        a.vertexIndices[2] = at(x, y + 1);
+        b.vertexIndices[0] = at(x + 1, y);
+        b.vertexIndices[1] = at(x + 1, y + 1);
+        b.vertexIndices[2] = at(x, y + 1);
+        model.triangles.push_back(a);
+        if (int(model.triangles.size()) < triangleCount)
+            model.triangles.push_back(b);
+    }
+}
+
+void BM_ComputeNormals(benchmark::State& state) {
+    MemScene scene;
+    ExportModel model(&scene);
+    FillGrid(model, int(state.range(0)));
+    exportOptions = ExportOptions();
+    for (auto _ : state) {
+        model.ComputeNormals();
+        benchmark::DoNotOptimize(model.triangles.data());
+    }
+}
+BENCHMARK(BM_ComputeNormals)->Arg(65534)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeNormalsFullScan(benchmark::State& state) {
+    MemScene scene;
+    ExportModel model(&scene);
+    FillGrid(model, int(state.range(0)));
+    for (auto _ : state) {
+        FullScanNormals(model, false);
+        benchmark::DoNotOptimize(model.triangles.data());
+    }
+}
+BENCHMARK(BM_ComputeNormalsFullScan)->Arg(65534)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
