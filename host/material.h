@@ -39,7 +39,12 @@ public:
     virtual CStr& GetName() = 0;
 };
 
-class Mtl : public MtlBase {};
+class Mtl : public MtlBase {
+public:
+    // Sub-materials (of a multi/sub-object material); slots may be null.
+    virtual int NumSubMtls() { return 0; }
+    virtual Mtl* GetSubMtl(int /*i*/) { return nullptr; }
+};
 
 // The standard material; every parameter is read at a time.
 class StdMat : public Mtl {

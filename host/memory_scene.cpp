@@ -1,5 +1,7 @@
 #include "host/memory_scene.h"
 
+#include <cstdint>
+
 MemScene::MemScene() : root(std::make_unique<MemNode>(this, "Scene Root", nullptr)) {
     expInterface.theScene = this;
     MakeCurrent();
@@ -34,6 +36,43 @@ INode* MemScene::GetINodeByName(const MCHAR* name) {
         return nullptr;
     auto found = nodesByName.find(name);
     return found == nodesByName.end() ? nullptr : found->second;
+}
+
+MemObject* MemScene::MakeObject(SClass_ID superClass, Class_ID classId) {
+    return Make<MemObject>(superClass, classId);
+}
+
+MemObject* MemScene::MakeMeshObject(const Mesh& mesh) {
+    MemObject* object = MakeObject(GEOMOBJECT_CLASS_ID, MEM_BOX_CLASS_ID);
+    object->SetMesh(mesh);
+    return object;
+}
+
+MemObject* MemScene::MakeCamera() { return MakeObject(CAMERA_CLASS_ID, Class_ID(0x1001, 0)); }
+MemObject* MemScene::MakeLight() { return MakeObject(LIGHT_CLASS_ID, Class_ID(0x1011, 0)); }
+MemObject* MemScene::MakeDummy() { return MakeObject(HELPER_CLASS_ID, DUMMY_CLASS_ID); }
+MemObject* MemScene::MakeOldBone() { return MakeObject(HELPER_CLASS_ID, BONE_CLASS_ID); }
+
+MemObject* MemScene::MakeBoneObject() {
+    MemObject* object = MakeObject(GEOMOBJECT_CLASS_ID, BONE_OBJ_CLASSID);
+    object->SetMesh(MakeBoxMesh(0.5f));
+    return object;
+}
+
+MemTriObject* MemScene::MakeTriObject(const Mesh& mesh) { return Make<MemTriObject>(mesh); }
+
+MemStdMat* MemScene::MakeStdMat(const std::string& name) { return Make<MemStdMat>(name); }
+
+MemMtl* MemScene::MakeMtl(const std::string& name, Class_ID classId) { return Make<MemMtl>(name, classId); }
+
+MemBitmapTex* MemScene::MakeBitmapTex(const char* mapName) { return Make<MemBitmapTex>(mapName); }
+
+MemTexmap* MemScene::MakeTexmap(Class_ID classId) { return Make<MemTexmap>(classId); }
+
+MemTMController* MemScene::MakeTMController(Class_ID classId) { return Make<MemTMController>(classId); }
+
+MemControl* MemScene::MakeControl(SClass_ID superClass, Class_ID classId) {
+    return Make<MemControl>(superClass, classId);
 }
 
 HWND MemScene::GetMAXHWnd() {

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "host/interface.h"
+#include "host/memory_controllers.h"
+#include "host/memory_materials.h"
+#include "host/memory_mesh.h"
 #include "host/memory_node.h"
+#include "host/memory_objects.h"
 
 class MemScene : public Interface, public IScene {
 public:
@@ -38,6 +42,27 @@ public:
         owned.push_back(std::move(object));
         return raw;
     }
+
+    // Objects, each owned by the scene. Geometric objects convert to a
+    // triangle object holding their mesh; the others do not convert.
+    MemObject* MakeObject(SClass_ID superClass, Class_ID classId);
+    MemObject* MakeMeshObject(const Mesh& mesh); // geometric, MEM_BOX_CLASS_ID
+    MemObject* MakeCamera();                     // super class 0x20
+    MemObject* MakeLight();                      // super class 0x30
+    MemObject* MakeDummy();                      // helper, DUMMY_CLASS_ID
+    MemObject* MakeOldBone();                    // helper, BONE_CLASS_ID
+    MemObject* MakeBoneObject();                 // geometric, BONE_OBJ_CLASSID, a unit box mesh
+    MemTriObject* MakeTriObject(const Mesh& mesh);
+
+    // Materials and maps, owned by the scene.
+    MemStdMat* MakeStdMat(const std::string& name);
+    MemMtl* MakeMtl(const std::string& name, Class_ID classId = MULTI_CLASS_ID);
+    MemBitmapTex* MakeBitmapTex(const char* mapName); // null: no file name
+    MemTexmap* MakeTexmap(Class_ID classId = MEM_CHECKER_CLASS_ID);
+
+    // Controllers, owned by the scene.
+    MemTMController* MakeTMController(Class_ID classId = PRS_CONTROL_CLASS_ID);
+    MemControl* MakeControl(SClass_ID superClass, Class_ID classId);
 
     // The export interface whose theScene is this scene.
     ExpInterface* GetExpInterface() { return &expInterface; }
