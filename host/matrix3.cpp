@@ -1,6 +1,9 @@
 #include "host/matrix3.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "host/decomp.h"
 
 Matrix3::Matrix3() : flags(0) { Zero(); }
 
@@ -90,4 +93,62 @@ Point3 Normalize(const Point3& p) {
     if (!(len > 0.0f) || !std::isfinite(len))
         return Point3(0, 0, 0);
     return Point3(p.x / len, p.y / len, p.z / len);
+}
+
+void Matrix3::NoScale() {
+    for (int i = 0; i < 3; ++i)
+        SetRow(i, Normalize(GetRow(i)));
+}
+
+Matrix3 Inverse(const Matrix3& a) {
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = a.m[i][j];
+    Point3 t = a.GetTrans();
+    if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z))
+        return Matrix3(TRUE);
+    // Cofactor rows: cof[i] is the cross product of the other two rows, so
+    // inverse[j][i] = cof[i][j] / det.
+    double cof[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const double* u = m[(i + 1) % 3];
+        const double* v = m[(i + 2) % 3];
+        cof[i][0] = u[1] * v[2] - u[2] * v[1];
+        cof[i][1] = u[2] * v[0] - u[0] * v[2];
+        cof[i][2] = u[0] * v[1] - u[1] * v[0];
+    }
+    double det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    double volume = 1.0; // the largest |det| rows of these lengths can have
+    for (const auto& row : m)
+        volume *= std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+    if (!std::isfinite(det) || !std::isfinite(volume))
+        return Matrix3(TRUE);
+
+    Matrix3 r;
+    if (std::fabs(det) > 1e-6 * volume) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r.m[j][i] = static_cast<float>(cof[i][j] / det);
+    } else {
+        // Rows (nearly) linearly dependent, e.g. an axis scaled to zero: take
+        // the pseudo-inverse, which undoes the matrix on the directions it
+        // keeps and drops the ones it collapses. With A = U^-1 K U f R,
+        // A^+ = f R^-1 U^-1 K^+ U, K^+ inverting only the non-zero factors.
+        AffineParts parts;
+        decomp_affine(a, &parts);
+        float kmax = std::max(std::fabs(parts.k.x), std::max(std::fabs(parts.k.y), std::fabs(parts.k.z)));
+        Point3 kinv;
+        for (int i = 0; i < 3; ++i)
+            kinv[i] = std::fabs(parts.k[i]) > 1e-6f * kmax ? parts.f / parts.k[i] : 0.0f;
+        Matrix3 rot, stretch;
+        parts.q.Conjugate().MakeMatrix(rot);
+        parts.u.MakeMatrix(stretch);
+        Matrix3 stretchInv;
+        parts.u.Conjugate().MakeMatrix(stretchInv);
+        r = rot * stretchInv * ScaleMatrix(kinv) * stretch;
+    }
+    r.SetTrans(Point3(0, 0, 0));
+    r.SetTrans(-(t * r));
+    return r;
 }

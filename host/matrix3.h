@@ -50,7 +50,11 @@ private:
 };
 
 Point3 operator*(const Point3& p, const Matrix3& a);
-// Inverse of an affine matrix.
+// Inverse of an affine matrix: Inverse(a) * a and a * Inverse(a) are the
+// identity. A singular matrix (rows spanning less than a millionth of the
+// volume their lengths allow, such as one with an axis scaled to zero) gets its
+// pseudo-inverse, which undoes the directions the matrix keeps and maps the
+// collapsed ones to zero. A matrix with non-finite entries gets the identity.
 Matrix3 Inverse(const Matrix3& a);
 Matrix3 RotateXMatrix(float angle);
 Matrix3 RotateYMatrix(float angle);
