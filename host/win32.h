@@ -26,6 +26,7 @@ typedef void* LPVOID;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef unsigned short WORD;
+typedef unsigned char BYTE;
 
 #define WINAPI
 #define CALLBACK
@@ -33,6 +34,7 @@ typedef unsigned short WORD;
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
+#define IS_INTRESOURCE(r) ((reinterpret_cast<std::uintptr_t>(r) >> 16) == 0)
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xffff))
@@ -57,6 +59,30 @@ const UINT BM_SETCHECK = 0x00F1;
 const UINT BN_CLICKED = 0;
 const UINT BST_UNCHECKED = 0;
 const UINT BST_CHECKED = 1;
+
+// Window and dialog styles.
+const DWORD WS_POPUP = 0x80000000u;
+const DWORD WS_CHILD = 0x40000000u;
+const DWORD WS_VISIBLE = 0x10000000u;
+const DWORD WS_DISABLED = 0x08000000u;
+const DWORD WS_CAPTION = 0x00C00000u;
+const DWORD WS_SYSMENU = 0x00080000u;
+const DWORD WS_GROUP = 0x00020000u;
+const DWORD WS_TABSTOP = 0x00010000u;
+const DWORD WS_EX_TOOLWINDOW = 0x00000080u;
+const DWORD DS_MODALFRAME = 0x80u;
+const DWORD DS_SETFONT = 0x40u;
+
+// Button and static control styles.
+const DWORD BS_PUSHBUTTON = 0x0u;
+const DWORD BS_DEFPUSHBUTTON = 0x1u;
+const DWORD BS_CHECKBOX = 0x2u;
+const DWORD BS_AUTOCHECKBOX = 0x3u;
+const DWORD BS_GROUPBOX = 0x7u;
+const DWORD BS_TYPEMASK = 0xFu;
+const DWORD SS_LEFT = 0x0u;
+const DWORD SS_BITMAP = 0xEu;
+const DWORD SS_TYPEMASK = 0x1Fu;
 
 // Library entry reasons.
 const DWORD DLL_PROCESS_DETACH = 0;
