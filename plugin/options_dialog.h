@@ -14,4 +14,7 @@ const int IDC_MATERIALS = 1007;
 const int IDC_SELECTED_BONES_ONLY = 1011;
 const int IDC_NO_SMOOTHING = 1012;
 
+// The dialog procedure. The dialog's result is always 0. It never reads the
+// flags: they are all clear when it opens, as every box is, so the two agree
+// from the start.
 INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
