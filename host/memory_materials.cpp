@@ -1,49 +1,8 @@
-// Materials and maps of the in-memory host. Keyed parameters interpolate
-// linearly, component by component, and hold their end values outside the
-// keys.
+// Materials and maps of the in-memory host.
 #include "host/memory_materials.h"
 
 #include <algorithm>
 #include <cstddef>
-
-namespace {
-
-float Lerp(float a, float b, float u) { return a + (b - a) * u; }
-Color Lerp(const Color& a, const Color& b, float u) {
-    return Color(Lerp(a.r, b.r, u), Lerp(a.g, b.g, u), Lerp(a.b, b.b, u));
-}
-
-} // namespace
-
-template <class T>
-void MemKeyedValue<T>::SetKey(TimeValue t, const T& value) {
-    auto at = std::lower_bound(keys.begin(), keys.end(), t,
-                               [](const std::pair<TimeValue, T>& k, TimeValue time) { return k.first < time; });
-    if (at != keys.end() && at->first == t)
-        at->second = value;
-    else
-        keys.insert(at, std::make_pair(t, value));
-}
-
-template <class T>
-T MemKeyedValue<T>::At(TimeValue t) const {
-    if (keys.empty())
-        return constant;
-    if (t <= keys.front().first)
-        return keys.front().second;
-    if (t >= keys.back().first)
-        return keys.back().second;
-    std::size_t next = 1;
-    while (keys[next].first <= t)
-        ++next;
-    const auto& k0 = keys[next - 1];
-    const auto& k1 = keys[next];
-    float u = static_cast<float>(static_cast<double>(t - k0.first) / static_cast<double>(k1.first - k0.first));
-    return Lerp(k0.second, k1.second, u);
-}
-
-template class MemKeyedValue<float>;
-template class MemKeyedValue<Color>;
 
 void MemSubTexmaps::Set(int slot, Texmap* map) { maps[slot] = map; }
 

@@ -5,33 +5,10 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/material.h"
-
-// A parameter that is constant or keyed over time: linear interpolation
-// between keys, the first key's value before the first key and the last key's
-// value after the last one.
-template <class T>
-class MemKeyedValue {
-public:
-    explicit MemKeyedValue(const T& value) : constant(value) {}
-
-    // Drops all keys; the value is this at every time.
-    void Set(const T& value) {
-        keys.clear();
-        constant = value;
-    }
-    // A key at t; a key already at t is replaced.
-    void SetKey(TimeValue t, const T& value);
-    T At(TimeValue t) const;
-    bool IsKeyed() const { return !keys.empty(); }
-
-private:
-    T constant;
-    std::vector<std::pair<TimeValue, T>> keys; // ascending time
-};
+#include "host/memory_keyed_value.h"
 
 // The slots of a material or map: maps by slot id. Slots not filled are null.
 class MemSubTexmaps {

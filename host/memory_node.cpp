@@ -9,6 +9,33 @@ MemNode& MemNode::SetNodeTM(const Matrix3& tm) {
     return *this;
 }
 
+MemNode& MemNode::SetRotationKey(TimeValue t, const Quat& rotation) {
+    keys.SetRotationKey(t, rotation);
+    return *this;
+}
+
+MemNode& MemNode::SetEulerRotationKey(TimeValue t, float x, float y, float z) {
+    const float angles[3] = {x, y, z};
+    Quat rotation;
+    EulerToQuat(angles, rotation);
+    return SetRotationKey(t, rotation);
+}
+
+MemNode& MemNode::SetPositionKey(TimeValue t, const Point3& position) {
+    keys.SetPositionKey(t, position);
+    return *this;
+}
+
+MemNode& MemNode::SetScaleKey(TimeValue t, const Point3& scale) {
+    keys.SetScaleKey(t, scale);
+    return *this;
+}
+
+MemNode& MemNode::SetRelativeToParent(bool relative) {
+    relativeToParent = relative;
+    return *this;
+}
+
 MemNode& MemNode::SetObject(Object* obj) {
     state.obj = obj;
     return *this;
@@ -52,7 +79,12 @@ INode* MemNode::GetChildNode(int i) {
     return i >= 0 && i < NumberOfChildren() ? children[static_cast<size_t>(i)] : nullptr;
 }
 
-Matrix3 MemNode::GetNodeTM(TimeValue, Interval*) { return nodeToWorld; }
+Matrix3 MemNode::GetNodeTM(TimeValue t, Interval*) {
+    Matrix3 tm = keys.HasKeys() ? keys.At(t, nodeToWorld) : nodeToWorld;
+    if (relativeToParent && parent)
+        tm = tm * parent->GetNodeTM(t);
+    return tm;
+}
 
 Matrix3 MemNode::GetObjectTM(TimeValue t, Interval* valid) {
     return TransMatrix(objectOffset) * GetNodeTM(t, valid);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/inode.h"
+#include "host/memory_keyed_transform.h"
 
 class MemScene;
 
@@ -15,7 +16,21 @@ public:
     MemNode(MemScene* scene, std::string name, MemNode* parent);
 
     // Builder. Each returns the node so calls can be chained.
-    MemNode& SetNodeTM(const Matrix3& nodeToWorld); // at every time
+    MemNode& SetNodeTM(const Matrix3& nodeToWorld); // at every time, unless keyed
+    // Keys of the node's transform (see MemKeyedTransform): once a node has
+    // any, GetNodeTM is keyed and SetNodeTM only supplies unkeyed channels.
+    // Euler angles are radians in XYZ order, as QuatToEuler gives them. These
+    // keys shape GetNodeTM only; the key times a controller reports are set
+    // on the controller (MemTMController), so a test sets both when it needs
+    // both.
+    MemNode& SetRotationKey(TimeValue t, const Quat& rotation);
+    MemNode& SetEulerRotationKey(TimeValue t, float x, float y, float z);
+    MemNode& SetPositionKey(TimeValue t, const Point3& position);
+    MemNode& SetScaleKey(TimeValue t, const Point3& scale);
+    // With relative set, the node's transform (static or keyed) is relative to
+    // its parent: GetNodeTM(t) = local(t) * parent's GetNodeTM(t). Off by
+    // default: the transform is the world transform.
+    MemNode& SetRelativeToParent(bool relative);
     MemNode& SetObject(Object* obj);                 // what EvalWorldState gives, and the object reference
     MemNode& SetObjectRef(Object* top);              // the top of the pipeline, if not the object itself
     MemNode& SetObjectOffset(const Point3& offset);  // object offset from the pivot
@@ -58,7 +73,9 @@ private:
     std::string name;
     MemNode* parent;
     std::vector<MemNode*> children;
-    Matrix3 nodeToWorld{TRUE};
+    Matrix3 nodeToWorld{TRUE}; // to the parent when relativeToParent
+    MemKeyedTransform keys;
+    bool relativeToParent = false;
     Point3 objectOffset{0, 0, 0};
     ObjectState state;          // the evaluated object
     ObjectState evaluated;      // what the last EvalWorldState returned

@@ -75,6 +75,26 @@ MemControl* MemScene::MakeControl(SClass_ID superClass, Class_ID classId) {
     return Make<MemControl>(superClass, classId);
 }
 
+MemFloatTrack* MemScene::MakeFloatTrack(std::initializer_list<TimeValue> keyTimes) {
+    MemFloatTrack* track = Make<MemFloatTrack>(&counters);
+    track->AddKeys(keyTimes);
+    return track;
+}
+
+MemControl* MemScene::MakeEulerXYZ(std::initializer_list<TimeValue> x, std::initializer_list<TimeValue> y,
+                                   std::initializer_list<TimeValue> z) {
+    MemControl* euler = MakeControl(CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID);
+    euler->AddSub(MakeFloatTrack(x)).AddSub(MakeFloatTrack(y)).AddSub(MakeFloatTrack(z));
+    return euler;
+}
+
+MemControl* MemScene::MakePositionXYZ(std::initializer_list<TimeValue> x, std::initializer_list<TimeValue> y,
+                                      std::initializer_list<TimeValue> z) {
+    MemControl* position = MakeControl(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID);
+    position->AddSub(MakeFloatTrack(x)).AddSub(MakeFloatTrack(y)).AddSub(MakeFloatTrack(z));
+    return position;
+}
+
 HWND MemScene::GetMAXHWnd() {
 #ifdef _WIN32
     return nullptr; // no host window: dialogs are owned by the desktop

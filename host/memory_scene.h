@@ -3,6 +3,7 @@
 // The scene owns every node and every host object made through Make().
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,18 @@ public:
     // Controllers, owned by the scene.
     MemTMController* MakeTMController(Class_ID classId = PRS_CONTROL_CLASS_ID);
     MemControl* MakeControl(SClass_ID superClass, Class_ID classId);
+    // A Bezier float track with keys at these times (values 0).
+    MemFloatTrack* MakeFloatTrack(std::initializer_list<TimeValue> keyTimes = {});
+    // An Euler XYZ rotation controller (EULER_CONTROL_CLASS_ID) or a Position
+    // XYZ controller (IPOS_CONTROL_CLASS_ID) over three new float tracks with
+    // keys at these times: subs 0, 1, 2 are X, Y, Z.
+    MemControl* MakeEulerXYZ(std::initializer_list<TimeValue> x, std::initializer_list<TimeValue> y,
+                             std::initializer_list<TimeValue> z);
+    MemControl* MakePositionXYZ(std::initializer_list<TimeValue> x, std::initializer_list<TimeValue> y,
+                                std::initializer_list<TimeValue> z);
+
+    // Interfaces handed out by this scene's host objects and given back.
+    const MemInterfaceCounters& Counters() const { return counters; }
 
     // The export interface whose theScene is this scene.
     ExpInterface* GetExpInterface() { return &expInterface; }
@@ -89,4 +102,5 @@ private:
     std::unordered_map<std::string, MemNode*> nodesByName; // first node of each name
     std::vector<std::unique_ptr<Animatable>> owned;
     ExpInterface expInterface;
+    MemInterfaceCounters counters;
 };

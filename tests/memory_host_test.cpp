@@ -3,9 +3,19 @@
 // interfaces, modifier stacks and interface counting.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/memory_scene.h"
 
 namespace {
+
+const float kPi = 3.14159265358979f;
+
+void ExpectMatrixNear(const Matrix3& actual, const Matrix3& expected) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << "row " << r << " column " << c;
+}
 
 TEST(MemoryHost, MakeMeshFillsFacesAndTextureFaces) {
     Mesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 5}, {2, 1, 3}},
@@ -127,6 +137,148 @@ TEST(MemoryHost, SubTexmapSlotsHoldMapsById) {
     EXPECT_TRUE(multi->ClassID() == MULTI_CLASS_ID);
     EXPECT_EQ(multi->NumSubMtls(), 2);
     EXPECT_EQ(multi->GetSubMtl(0), mat);
+}
+
+TEST(MemoryHost, KeyedRotationSlerpsAndHoldsOutsideItsKeys) {
+    MemScene scene;
+    MemNode& node = scene.AddNode("Spine");
+    node.SetRotationKey(0, Quat()).SetRotationKey(100, Quat(RotateZMatrix(kPi / 2)));
+    ExpectMatrixNear(node.GetNodeTM(50), RotateZMatrix(kPi / 4));
+    ExpectMatrixNear(node.GetNodeTM(-30), Matrix3(TRUE));
+    ExpectMatrixNear(node.GetNodeTM(1000), RotateZMatrix(kPi / 2));
+}
+
+TEST(MemoryHost, KeyedPositionIsLinearAndKeepsTheStaticAxes) {
+    MemScene scene;
+    MemNode& node = scene.AddNode("Hip");
+    node.SetNodeTM(RotateXMatrix(kPi / 2) * TransMatrix(Point3(7, 7, 7)));
+    node.SetPositionKey(100, Point3(0, 0, 0)).SetPositionKey(200, Point3(10, 20, -4));
+    Matrix3 expected = RotateXMatrix(kPi / 2);
+    expected.SetTrans(Point3(2.5f, 5, -1));
+    ExpectMatrixNear(node.GetNodeTM(125), expected);
+    expected.SetTrans(Point3(0, 0, 0));
+    ExpectMatrixNear(node.GetNodeTM(0), expected);
+}
+
+TEST(MemoryHost, KeyedScaleAppliesBeforeTheRotation) {
+    MemScene scene;
+    MemNode& node = scene.AddNode("Scaled");
+    node.SetEulerRotationKey(0, 0, 0, kPi / 2).SetScaleKey(0, Point3(1, 1, 1)).SetScaleKey(10, Point3(3, 1, 1));
+    ExpectMatrixNear(node.GetNodeTM(5), ScaleMatrix(Point3(2, 1, 1)) * RotateZMatrix(kPi / 2));
+}
+
+TEST(MemoryHost, NodeWithoutKeysUsesItsStaticTransformAtEveryTime) {
+    MemScene scene;
+    Matrix3 tm = RotateYMatrix(0.3f) * TransMatrix(Point3(1, 2, 3));
+    MemNode& node = scene.AddNode("Static").SetNodeTM(tm);
+    ExpectMatrixNear(node.GetNodeTM(-500), tm);
+    ExpectMatrixNear(node.GetNodeTM(4800), tm);
+}
+
+TEST(MemoryHost, RelativeNodeFollowsItsKeyedParent) {
+    MemScene scene;
+    MemNode& parent = scene.AddNode("Upper");
+    parent.SetRotationKey(0, Quat()).SetRotationKey(100, Quat(RotateZMatrix(kPi / 2)));
+    MemNode& child = scene.AddNode("Lower", &parent);
+    child.SetNodeTM(TransMatrix(Point3(1, 0, 0))).SetRelativeToParent(true);
+    Point3 elbow = child.GetNodeTM(100).GetTrans();
+    EXPECT_NEAR(elbow.x, 0, 1e-6f);
+    EXPECT_NEAR(elbow.y, 1, 1e-6f);
+    EXPECT_NEAR(child.GetNodeTM(0).GetTrans().x, 1, 1e-6f);
+}
+
+struct NextKeyCase {
+    TimeValue from;
+    DWORD flags;
+    BOOL found;
+    TimeValue next;
+};
+
+TEST(MemoryHost, NextKeySearchSelectsKindsAndWrapsAround) {
+    MemScene scene;
+    MemTMController* tm = scene.MakeTMController();
+    tm->AddRotationKeyTimes({300, 100, 200}).AddPositionKeyTimes({50, 200});
+    const DWORD right = NEXTKEY_RIGHT, rot = NEXTKEY_ROT, pos = NEXTKEY_POS;
+    const NextKeyCase cases[] = {
+        {-1, right | rot, TRUE, 100},         // a key at the start of the search comes first
+        {100, right | rot, TRUE, 200},        // strictly after
+        {149, right | rot, TRUE, 200},
+        {300, right | rot, TRUE, 100},        // past the last key: the first
+        {-1, right | pos, TRUE, 50},
+        {200, right | pos, TRUE, 50},
+        {60, right | rot | pos, TRUE, 100},   // both kinds together
+        {250, NEXTKEY_LEFT | rot, TRUE, 200},
+        {100, NEXTKEY_LEFT | rot, TRUE, 300}, // before the first key: the last
+        {0, right | NEXTKEY_SCALE, FALSE, -7},
+    };
+    for (const NextKeyCase& c : cases) {
+        TimeValue next = -7;
+        EXPECT_EQ(tm->GetNextKeyTime(c.from, c.flags, next), c.found) << c.from << " flags " << c.flags;
+        EXPECT_EQ(next, c.next) << c.from << " flags " << c.flags;
+    }
+    TimeValue untouched = -7;
+    EXPECT_EQ(scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID)->GetNextKeyTime(0, right | rot, untouched), FALSE);
+}
+
+TEST(MemoryHost, SingleKeyIsFoundAgainFromItself) {
+    MemScene scene;
+    MemTMController* tm = scene.MakeTMController();
+    tm->AddPositionKeyTimes({80});
+    TimeValue next = 0;
+    ASSERT_TRUE(tm->GetNextKeyTime(80, NEXTKEY_RIGHT | NEXTKEY_POS, next));
+    EXPECT_EQ(next, 80);
+}
+
+TEST(MemoryHost, AnimationTreeReachesFloatTracksThroughTheNode) {
+    MemScene scene;
+    MemTMController* tm = scene.MakeTMController();
+    MemControl* euler = scene.MakeEulerXYZ({0, 10}, {}, {5});
+    tm->SetRotationController(euler);
+    MemNode& node = scene.AddNode("Bone").SetTMController(tm);
+
+    ASSERT_EQ(node.NumSubs(), 1);
+    EXPECT_EQ(node.SubAnim(0), tm);
+    ASSERT_EQ(tm->NumSubs(), 3);
+    EXPECT_EQ(tm->SubAnim(0), nullptr);
+    EXPECT_EQ(tm->SubAnim(1), euler);
+    EXPECT_EQ(tm->SubAnim(2), nullptr);
+    EXPECT_TRUE(euler->ClassID() == EULER_CONTROL_CLASS_ID);
+    ASSERT_EQ(euler->NumSubs(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(euler->SubAnim(i)->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID);
+    EXPECT_TRUE(scene.MakePositionXYZ({}, {}, {})->ClassID() == IPOS_CONTROL_CLASS_ID);
+}
+
+TEST(MemoryHost, KeyControlFillsBezierFloatKeysInTimeOrder) {
+    MemScene scene;
+    MemFloatTrack* track = scene.MakeFloatTrack({20});
+    track->AddKey(-10, 1.5f).AddKey(20, 4.0f); // the second key at 20 replaces the first
+    IKeyControl* keys = GetKeyControlInterface(track);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->GetNumKeys(), 2);
+    IBezFloatKey key;
+    keys->GetKey(0, &key);
+    EXPECT_EQ(key.time, -10);
+    EXPECT_EQ(key.val, 1.5f);
+    keys->GetKey(1, &key);
+    EXPECT_EQ(key.time, 20);
+    EXPECT_EQ(key.val, 4.0f);
+    EXPECT_EQ(scene.Counters().keyControlsGiven, 1);
+    EXPECT_EQ(scene.Counters().Outstanding(), 0); // key interfaces are not given back
+
+    track->SetOffersKeyControl(false);
+    EXPECT_EQ(track->GetInterface(I_KEYCONTROL), nullptr);
+    EXPECT_EQ(scene.Counters().keyControlsGiven, 1);
+}
+
+TEST(MemoryHost, ControllersTakeExtraOrMisplacedFloatTracks) {
+    MemScene scene;
+    MemControl* euler = scene.MakeEulerXYZ({0}, {0}, {0});
+    euler->AddSub(scene.MakeFloatTrack({40}));
+    EXPECT_EQ(euler->NumSubs(), 4);
+    MemTMController* tm = scene.MakeTMController();
+    tm->SetRotationController(scene.MakeFloatTrack({10})); // a float track right under the PRS
+    EXPECT_TRUE(tm->SubAnim(1)->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID);
 }
 
 } // namespace
