@@ -1,13 +1,7 @@
-// Placeholders until the skeleton stages land.
+// Placeholders until key collection and joint poses land.
 #include "model/export_model.h"
 #include "skeleton/joint_pose.h"
-#include "skeleton/modifier_search.h"
 
-void ExportModel::AddBone(INode*) {}
-void ExportModel::AssembleSkeleton() {
-    for (auto& v : vertices)
-        v.boneId = 255;
-}
 void ExportJoint::CollectKeyTimes() {}
 bool ExportJoint::CollectNextKeyTimes() { return false; }
 void ExportJoint::CollectFloatTrackKeys(Animatable*) {}
