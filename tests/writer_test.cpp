@@ -1,0 +1,441 @@
+// The MilkShape 3D writer: record layouts, the default material, counts, and
+// whole-file output that never loses an existing file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "assimp_oracle.h"
+#include "host/memory_scene.h"
+#include "model/export_model.h"
+#include "model/name_field.h"
+#include "output/file_output.h"
+#include "output/ms3d_writer.h"
+#include "test_support.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Bits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes F32(float f) { return Le32(Bits(f)); }
+Bytes Name32(const char* name) {
+    Bytes field = Ascii(name);
+    field.resize(32, 0);
+    return field;
+}
+
+// A host at 0..960 ticks, 160 ticks per frame, 30 fps, and a temporary
+// directory for the files.
+class Writer : public ::testing::Test {
+protected:
+    Writer() { scene.SetTime(160, 30, 0, 960); }
+
+    Bytes Save(ExportModel& model, const std::string& name = "model.ms3d") {
+        const std::string path = dir / name;
+        EXPECT_TRUE(model.SaveFile(path.c_str()));
+        EXPECT_TRUE(AssimpReadsModel(path, model));
+        return ReadFileBytes(path);
+    }
+
+    MemScene scene;
+    TempDir dir;
+    BoxRecorder boxes;
+};
+
+ExportVertex Vertex(float x, float y, float z, std::uint8_t boneId = 255) {
+    ExportVertex v;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    v.boneId = boneId;
+    return v;
+}
+
+ExportTriangle Triangle(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint8_t group) {
+    ExportTriangle t;
+    t.vertexIndices[0] = a;
+    t.vertexIndices[1] = b;
+    t.vertexIndices[2] = c;
+    for (auto& normal : t.vertexNormals) {
+        normal[0] = 0;
+        normal[1] = 0;
+        normal[2] = 1;
+    }
+    t.s[1] = 1;
+    t.t[2] = 1;
+    t.smoothingGroup = 1;
+    t.groupIndex = group;
+    return t;
+}
+
+ExportGroup Group(const char* name, std::vector<std::uint16_t> triangles, std::uint8_t material = 0) {
+    ExportGroup g;
+    CopyName(g.name, name);
+    g.numTriangles = static_cast<std::uint16_t>(triangles.size());
+    g.triangleIndices = std::move(triangles);
+    g.materialIndex = material;
+    return g;
+}
+
+JointKey Key(float time, float x, float y, float z) {
+    JointKey k;
+    k.time = time;
+    k.value[0] = x;
+    k.value[1] = y;
+    k.value[2] = z;
+    return k;
+}
+
+ExportJoint Joint(const char* name, const char* parent) {
+    ExportJoint j;
+    CopyName(j.name, name);
+    CopyName(j.parentName, parent);
+    return j;
+}
+
+// The 397 bytes with a different tail: what follows the materials.
+Bytes EmptyExportUpToMaterials() {
+    const Bytes& all = EmptyExportBytes();
+    return Bytes(all.begin(), all.end() - 14);
+}
+
+} // namespace
+
+TEST(DefaultMaterialRecord, HoldsMaterial01WithItsExactFloats) {
+    const ExportMaterial m = DefaultMaterial();
+    EXPECT_EQ(Bytes(m.name, m.name + 32), Name32("Material01"));
+    const std::uint32_t ambient[4] = {0x3F4CCCCD, 0x3F4CCCCD, 0x3F4CCCCD, 0x3F800000};
+    const std::uint32_t diffuse[4] = {0x3E23D70A, 0x3EDC28F6, 0x3F051EB8, 0x3F800000};
+    const std::uint32_t black[4] = {0, 0, 0, 0x3F800000};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Bits(m.ambient[i]), ambient[i]) << i;
+        EXPECT_EQ(Bits(m.diffuse[i]), diffuse[i]) << i;
+        EXPECT_EQ(Bits(m.specular[i]), black[i]) << i;
+        EXPECT_EQ(Bits(m.emissive[i]), black[i]) << i;
+    }
+    EXPECT_EQ(Bits(m.shininess), 0u);
+    EXPECT_EQ(Bits(m.transparency), 0x3F800000u);
+    EXPECT_EQ(m.mode, 2);
+    EXPECT_EQ(Bytes(m.texture, m.texture + 128), Zeros(128));
+    EXPECT_EQ(Bytes(m.alphamap, m.alphamap + 128), Zeros(128));
+}
+
+TEST_F(Writer, EmptyModelGivesThe397BytesWithTheDefaultMaterial) {
+    ExportModel model(&scene);
+    const Bytes written = Save(model);
+    EXPECT_EQ(written.size(), 397u);
+    EXPECT_EQ(written, EmptyExportBytes());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+}
+
+TEST_F(Writer, AnExistingFileIsReplacedWhole) {
+    WriteFileBytes(dir / "model.ms3d", Bytes(5000, 0xAB));
+    ExportModel model(&scene);
+    EXPECT_EQ(Save(model), EmptyExportBytes());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+}
+
+TEST_F(Writer, AnimationSectionCarriesTheModelsTimeFields) {
+    scene.SetTime(160, 25, -480, 4000); // 28 whole frames
+    ExportModel model(&scene);
+    const Bytes expected = Concat({EmptyExportUpToMaterials(), F32(25.0f), F32(0.0f), Le32(28), U16(0)});
+    EXPECT_EQ(Save(model), expected);
+}
+
+TEST_F(Writer, VertexAndTriangleRecordsAreTheirFieldsInOrder) {
+    ExportModel model(&scene);
+    model.vertices = {Vertex(1.0f, 2.0f, -3.5f, 0), Vertex(0.5f, 0, 0), Vertex(0, 0.25f, 0)};
+    model.triangles = {Triangle(0, 1, 2, 0)};
+    model.groups = {Group("Tri", {0})};
+    model.joints.push_back(Joint("Hip", nullptr));
+    const Bytes written = Save(model);
+
+    const Bytes expected = Concat({
+        Ascii("MS3D000000"), Le32(4),
+        U16(3),
+        {0x00}, F32(1.0f), F32(2.0f), F32(-3.5f), {0x00, 0x00},
+        {0x00}, F32(0.5f), F32(0), F32(0), {0xFF, 0x00},
+        {0x00}, F32(0), F32(0.25f), F32(0), {0xFF, 0x00},
+        U16(1),
+        U16(0), U16(0), U16(1), U16(2),
+        F32(0), F32(0), F32(1), F32(0), F32(0), F32(1), F32(0), F32(0), F32(1),
+        F32(0), F32(1), F32(0), // s
+        F32(0), F32(0), F32(1), // t
+        {0x01, 0x00},           // smoothing group, group index
+        U16(1),
+        {0x00}, Name32("Tri"), U16(1), U16(0), {0x00},
+    });
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(written.size(), expected.size() + 2 + 361 + 12 + 2 + 93);
+}
+
+TEST_F(Writer, GroupOfThreeTrianglesTakes42Bytes) {
+    ExportModel model(&scene);
+    model.groups = {Group("Body", {2, 0, 1}, 5)};
+    ASSERT_TRUE(model.SaveFile((dir / "g.ms3d").c_str()));
+    const Bytes written = ReadFileBytes(dir / "g.ms3d");
+    ASSERT_EQ(written.size(), 397u + 42u);
+    const Bytes group(written.begin() + 20, written.begin() + 20 + 42);
+    EXPECT_EQ(group, Concat({{0x00}, Name32("Body"), U16(3), U16(2), U16(0), U16(1), {0x05}}));
+    EXPECT_EQ(Bytes(written.begin() + 18, written.begin() + 20), U16(1));
+}
+
+TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) {
+    ExportJoint joint = Joint("Spine", "Hip");
+    joint.rotation[1] = 0.5f;
+    joint.position[2] = 1.5f;
+    joint.numKeyFramesRot = 2;
+    joint.numKeyFramesTrans = 3;
+    joint.rotationKeys = {Key(0.0f, 0, 0, 0), Key(1.0f, 0, 0.25f, 0)};
+    joint.positionKeys = {Key(0.0f, 1, 2, 3), Key(0.5f, 4, 5, 6), Key(1.0f, 7, 8, 9)};
+    ASSERT_EQ(joint.SerializedSize(), 173u);
+
+    Bytes record(173, 0xEE);
+    joint.Serialize(record.data());
+    const Bytes expected = Concat({
+        {0x00}, Name32("Spine"), Name32("Hip"),
+        F32(0), F32(0.5f), F32(0), F32(0), F32(0), F32(1.5f),
+        U16(2), U16(3),
+        F32(0), F32(0), F32(0), F32(0), F32(1), F32(0), F32(0.25f), F32(0),
+        F32(0), F32(1), F32(2), F32(3), F32(0.5f), F32(4), F32(5), F32(6), F32(1), F32(7), F32(8), F32(9),
+    });
+    EXPECT_EQ(record, expected);
+}
+
+TEST(JointRecord, WithoutKeysIsItsHeader) {
+    ExportJoint joint = Joint("Hip", nullptr);
+    EXPECT_EQ(joint.SerializedSize(), 93u);
+    Bytes record(93, 0xEE);
+    joint.Serialize(record.data());
+    EXPECT_EQ(record, Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
+}
+
+TEST_F(Writer, JointsFollowTheAnimationSectionInListOrder) {
+    ExportModel model(&scene);
+    model.joints.push_back(Joint("Hip", nullptr));
+    model.joints.push_back(Joint("Spine", "Hip"));
+    model.joints[1].rotationKeys = {Key(0, 0, 0, 0)};
+    model.joints[1].numKeyFramesRot = 1;
+    const Bytes written = Save(model);
+    ASSERT_EQ(written.size(), 397u + 93u + 109u);
+    const Bytes tail(written.begin() + 395, written.end());
+    EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 2), U16(2));
+    EXPECT_EQ(Bytes(tail.begin() + 3, tail.begin() + 35), Name32("Hip"));
+    EXPECT_EQ(Bytes(tail.begin() + 2 + 93 + 1, tail.begin() + 2 + 93 + 33), Name32("Spine"));
+}
+
+TEST(NameFields, ShortNamesAreZeroPaddedLongOnesFillTheFieldWithoutTerminator) {
+    struct Case {
+        std::string name;
+        Bytes field;
+    };
+    const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const std::string name40 = name32 + "6789abcd";
+    const Case cases[] = {
+        {"", Zeros(32)},
+        {"Hip", Name32("Hip")},
+        {name32.substr(0, 31), Concat({Ascii(name32.substr(0, 31).c_str()), {0x00}})},
+        {name32, Ascii(name32.c_str())},
+        {name40, Ascii(name32.c_str())},
+    };
+    for (const Case& c : cases) {
+        char field[32];
+        std::memset(field, 0x5A, sizeof field);
+        CopyName(field, c.name.c_str());
+        EXPECT_EQ(Bytes(field, field + 32), c.field) << c.name;
+    }
+}
+
+TEST_F(Writer, A40CharacterGroupNameReachesTheFileAsItsFirst32Characters) {
+    ExportModel model(&scene);
+    model.groups = {Group("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", {})};
+    ASSERT_TRUE(model.SaveFile((dir / "n.ms3d").c_str()));
+    const Bytes written = ReadFileBytes(dir / "n.ms3d");
+    EXPECT_EQ(Bytes(written.begin() + 21, written.begin() + 53), Ascii("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
+    EXPECT_EQ(Bytes(written.begin() + 53, written.begin() + 55), U16(0));
+}
+
+TEST_F(Writer, CountsAreSixteenBitsAndTheRecordsAfterThemAgree) {
+    ExportModel model(&scene);
+    model.vertices.assign(65536 + 2, Vertex(1, 2, 3));
+    const Bytes written = Save(model);
+    EXPECT_EQ(Bytes(written.begin() + 14, written.begin() + 16), U16(2));
+    EXPECT_EQ(written.size(), 397u + 2u * 15u);
+}
+
+TEST_F(Writer, AssimpReadsTheMeshesBonesAndJointsWritten) {
+    ExportModel model(&scene);
+    model.vertices = {Vertex(0, 0, 0, 0), Vertex(1, 0, 0, 0), Vertex(0, 1, 0, 1), Vertex(1, 1, 0, 1)};
+    model.triangles = {Triangle(0, 1, 2, 0), Triangle(2, 1, 3, 1), Triangle(1, 3, 2, 1)};
+    model.groups = {Group("Left", {0}), Group("Right", {1, 2})};
+    model.joints.push_back(Joint("Hip", nullptr));
+    model.joints.push_back(Joint("Spine", "Hip"));
+    model.joints[1].position[1] = 0.5f;
+    model.joints[1].rotationKeys = {Key(0, 0, 0, 0), Key(0.2f, 0, 0.7853982f, 0)};
+    model.joints[1].numKeyFramesRot = 2;
+    const std::string path = dir / "assimp.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    EXPECT_TRUE(AssimpReadsModel(path, model));
+
+    // The same, spelt out for one mesh, so the comparison itself is checked.
+    AssimpView view = ReadWithAssimp(path);
+    ASSERT_EQ(view.meshes.size(), 2u);
+    const AssimpMesh& right = view.meshes[1];
+    EXPECT_EQ(right.triangles, 2u);
+    using P = std::array<float, 3>;
+    EXPECT_EQ(right.positions, (std::vector<P>{{0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    ASSERT_EQ(right.bones.size(), 2u);
+    EXPECT_EQ(right.bones[0].name, "Hip");
+    EXPECT_EQ(right.bones[0].weights, (std::vector<std::pair<unsigned, float>>{{1, 1.0f}, {3, 1.0f}}));
+    EXPECT_TRUE(view.HasEdge("<MS3DJointRoot>", "Hip"));
+    EXPECT_TRUE(view.HasEdge("Hip", "Spine"));
+}
+
+TEST_F(Writer, AssimpNoticesAModelThatDiffersFromTheFile) {
+    ExportModel model(&scene);
+    model.vertices = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)};
+    model.triangles = {Triangle(0, 1, 2, 0)};
+    model.groups = {Group("Only", {0})};
+    const std::string path = dir / "differs.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    model.vertices[2].position[2] = 9.0f;
+    EXPECT_FALSE(AssimpReadsModel(path, model));
+}
+
+TEST_F(Writer, MissingDirectoryLeavesNothingAndShowsTheErrorBox) {
+    ExportModel model(&scene);
+    const std::string path = dir / "missing/model.ms3d";
+    EXPECT_FALSE(model.SaveFile(path.c_str()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Could not write file:\n" + path);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONERROR | MB_OK);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(Writer, DirectoryAsTargetStaysAsItWas) {
+    const std::string target = dir / "model.ms3d";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    WriteFileBytes(target + "/inside", Bytes{1, 2, 3});
+    ExportModel model(&scene);
+    EXPECT_FALSE(model.SaveFile(target.c_str()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Could not write file:\n" + target);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+    EXPECT_EQ(ReadFileBytes(target + "/inside"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(Writer, EmptyDirectoryAsTargetIsNotReplaced) {
+    const std::string target = dir / "model.ms3d";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    ExportModel model(&scene);
+    EXPECT_FALSE(model.SaveFile(target.c_str()));
+    EXPECT_EQ(boxes.WithCaption("Error").size(), 1u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+}
+
+TEST_F(Writer, TakenTemporaryNamesAreLeftAlone) {
+    WriteFileBytes(dir / "model.ms3d.part", Bytes{9});
+    WriteFileBytes(dir / "model.ms3d.1.part", Bytes{8});
+    ExportModel model(&scene);
+    EXPECT_EQ(Save(model), EmptyExportBytes());
+    EXPECT_EQ(ReadFileBytes(dir / "model.ms3d.part"), Bytes{9});
+    EXPECT_EQ(ReadFileBytes(dir / "model.ms3d.1.part"), Bytes{8});
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.ms3d", "model.ms3d.1.part", "model.ms3d.part"}));
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// Saves model to path in a child process whose files may not grow past
+// limit bytes, as on a full disk; with SIGXFSZ ignored, the write or the
+// close that crosses the limit fails. Exit status of the child: 0 written
+// without a box, 1 refused with exactly the error box, 2 anything else.
+int SaveWithFileSizeLimit(ExportModel& model, const std::string& path, rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        std::vector<ShownBox> shown;
+        SetMessageBoxPresenter([&shown](const char* text, const char* caption, UINT type) {
+            shown.push_back(ShownBox{text, caption, type});
+        });
+        const bool written = model.SaveFile(path.c_str());
+        int status = 2;
+        if (written && shown.empty())
+            status = 0;
+        else if (!written && shown.size() == 1 && shown[0].text == "Could not write file:\n" + path &&
+                 shown[0].caption == "Error" && shown[0].type == (MB_ICONERROR | MB_OK))
+            status = 1;
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// Like ufbx's truncation runs: the output fails at every byte of a small
+// file and at chosen bytes of a large one; every time the previous file is
+// kept byte for byte, no temporary file stays, and the error box is shown.
+TEST_F(Writer, FailingAtAnyByteKeepsThePreviousFileAndReports) {
+    const std::string path = dir / "model.ms3d";
+    const Bytes previous(1000, 0x42);
+    WriteFileBytes(path, previous);
+    ExportModel model(&scene);
+    const std::size_t size = EmptyExportBytes().size();
+    for (rlim_t limit = 0; limit < size; ++limit) {
+        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
+        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
+        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
+    }
+    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
+    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+}
+
+// Larger than the stream's buffer, so the failure also surfaces from the
+// writes themselves, not only from the flush at the close.
+TEST_F(Writer, FailingInsideALargeFileKeepsThePreviousFileAndReports) {
+    const std::string path = dir / "model.ms3d";
+    const Bytes previous(70000, 0x17);
+    WriteFileBytes(path, previous);
+    ExportModel model(&scene);
+    model.vertices.assign(4000, Vertex(1, 2, 3));
+    const std::size_t size = 397 + 4000 * 15;
+    for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(4095), rlim_t(4096), rlim_t(4097), rlim_t(8191),
+                         rlim_t(8192), rlim_t(8193), rlim_t(30000), rlim_t(size - 1)}) {
+        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
+        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
+        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
+    }
+    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), size);
+}
+
+#endif
