@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "host/memory_modifiers.h"
+#include "host/memory_scene.h"
+
 MemNode::MemNode(MemScene* s, std::string n, MemNode* p) : scene(s), name(std::move(n)), parent(p) {}
 
 MemNode& MemNode::SetNodeTM(const Matrix3& tm) {
@@ -43,6 +46,16 @@ MemNode& MemNode::SetObject(Object* obj) {
 
 MemNode& MemNode::SetObjectRef(Object* top) {
     objectRef = top;
+    return *this;
+}
+
+MemNode& MemNode::AddModifier(Modifier* mod) {
+    auto* stack = dynamic_cast<MemDerivedObject*>(GetObjectRef());
+    if (!stack) {
+        stack = scene->MakeDerivedObject(GetObjectRef());
+        objectRef = stack;
+    }
+    stack->AddModifierOnTop(mod);
     return *this;
 }
 
@@ -91,6 +104,15 @@ Matrix3 MemNode::GetObjectTM(TimeValue t, Interval* valid) {
 }
 
 const ObjectState& MemNode::EvalWorldState(TimeValue, BOOL evalHidden) {
-    evaluated = (hidden && !evalHidden) ? ObjectState() : state;
+    evaluated = ObjectState();
+    if (hidden && !evalHidden)
+        return evaluated;
+    evaluated.obj = state.obj;
+    if (!evaluated.obj) {
+        // A node given only its pipeline's top evaluates to the object
+        // beneath its modifier stacks.
+        auto* stack = dynamic_cast<MemDerivedObject*>(objectRef);
+        evaluated.obj = stack ? stack->BaseObject() : objectRef;
+    }
     return evaluated;
 }

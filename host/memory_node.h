@@ -33,6 +33,10 @@ public:
     MemNode& SetRelativeToParent(bool relative);
     MemNode& SetObject(Object* obj);                 // what EvalWorldState gives, and the object reference
     MemNode& SetObjectRef(Object* top);              // the top of the pipeline, if not the object itself
+    // Puts mod on top of the node's modifier stack. The first time, a derived
+    // object is made over the node's object reference and becomes the new
+    // one; EvalWorldState still gives the object beneath the stack.
+    MemNode& AddModifier(Modifier* mod);
     MemNode& SetObjectOffset(const Point3& offset);  // object offset from the pivot
     MemNode& SetMaterial(Mtl* mtl);
     MemNode& SetTMController(Control* ctrl);

@@ -95,6 +95,14 @@ MemControl* MemScene::MakePositionXYZ(std::initializer_list<TimeValue> x, std::i
     return position;
 }
 
+MemModifier* MemScene::MakeModifier(Class_ID classId) { return Make<MemModifier>(classId); }
+
+MemDerivedObject* MemScene::MakeDerivedObject(Object* beneath) { return Make<MemDerivedObject>(beneath); }
+
+MemSkin* MemScene::MakeSkin() { return Make<MemSkin>(&counters); }
+
+MemPhysique* MemScene::MakePhysique() { return Make<MemPhysique>(&counters); }
+
 HWND MemScene::GetMAXHWnd() {
 #ifdef _WIN32
     return nullptr; // no host window: dialogs are owned by the desktop

@@ -1,6 +1,93 @@
 // The in-memory host: a scene of named nodes under a root, the host's time
 // settings, and the Interface, IScene and ExpInterface an export receives.
-// The scene owns every node and every host object made through Make().
+//
+// Ownership: the scene owns every node (AddNode) and every host object made
+// through its Make... calls or Make<T>(...), for its whole life; nothing is
+// freed before the scene is. Whatever a host object hands out (a converted
+// triangle object, ISkin, IPhysiqueExport, contexts, vertex interfaces,
+// key-control interfaces) stays owned by that object: giving it back only
+// counts the return, and a caller never deletes it. Pointers into a scene
+// are valid until the scene is destroyed.
+//
+// Building a scene, the calls a test writes (times are ticks):
+//
+//   MemScene scene;
+//   scene.SetTime(160, 30, 0, 4800);          // ticks/frame, fps, anim range
+//
+// A mesh node with a material and maps:
+//   Mesh mesh = MakeMesh({{0,0,0}, {1,0,0}, {0,1,0}},          // verts
+//                        {{0, 1, 2, 1}},                        // faces a,b,c,smGroup
+//                        {{0,0,0}, {1,0,0}, {0,1,0}},           // tverts u,v,w
+//                        {{0, 1, 2}});                          // tvfaces
+//   // or MakeBoxMesh(halfEdge): 8 vertices, 12 faces
+//   MemStdMat* mat = scene.MakeStdMat("Skin");
+//   mat->SetDiffuse(Color(1, 0, 0)).SetShinStr(0.25f).SetOpacityKey(0, 1).SetOpacityKey(100, 0.5f);
+//   mat->SetSubTexmap(ID_DI, scene.MakeBitmapTex("C:\\maps\\wood.jpg"))
+//       .SetSubTexmap(ID_OP, scene.MakeTexmap());              // procedural map
+//   MemNode& body = scene.AddNode("Body")
+//                       .SetObject(scene.MakeMeshObject(mesh))
+//                       .SetMaterial(mat)
+//                       .SetNodeTM(TransMatrix(Point3(0, 0, 1)));
+//   // scene.MakeMtl("Multi") is a multi/sub-object material (AddSubMtl);
+//   // scene.MakeBitmapTex(nullptr) has no file name.
+//   // MemObject::SetConversionFails(true) makes ConvertToType give null;
+//   // MemObject::ConvertTimes() lists the times conversion was asked for.
+//   // Other objects: MakeCamera, MakeLight, MakeDummy, MakeOldBone,
+//   // MakeBoneObject, MakeObject(superClass, classId), MakeTriObject(mesh).
+//
+// A bone chain with keyed transforms and next-key keys:
+//   MemNode& hip = scene.AddNode("Hip").SetObject(scene.MakeBoneObject());
+//   MemNode& spine = scene.AddNode("Spine", &hip).SetObject(scene.MakeBoneObject());
+//   hip.SetNodeTM(TransMatrix(Point3(0, 0, 10)));             // static world TM
+//   spine.SetNodeTM(TransMatrix(Point3(0, 0, 5)))             // relative to Hip
+//        .SetRelativeToParent(true)
+//        .SetRotationKey(0, Quat()).SetEulerRotationKey(160, 0, 0, 1.5708f)
+//        .SetPositionKey(0, Point3(0, 0, 5)).SetScaleKey(0, Point3(1, 1, 1));
+//   MemTMController* tm = scene.MakeTMController();           // PRS; or
+//   // scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID / BIPBODY_CONTROL_CLASS_ID)
+//   tm->AddRotationKeyTimes({0, 160}).AddPositionKeyTimes({0});
+//   spine.SetTMController(tm);
+//   // The keys shape GetNodeTM; the key times shape GetNextKeyTime. They are
+//   // independent: set both when a test needs both.
+//
+// Euler XYZ / Position XYZ float tracks (the animation tree):
+//   MemControl* euler = scene.MakeEulerXYZ({0, 10}, {}, {10, 20}); // X, Y, Z key times
+//   tm->SetRotationController(euler)
+//      .SetPositionController(scene.MakePositionXYZ({5}, {}, {}));
+//   // node.SubAnim(0) is its TM controller; a TM controller's subs are
+//   // position, rotation, scale. Odd trees: euler->AddSub(scene.MakeFloatTrack({40}))
+//   // (a fourth track), scene.MakeFloatTrack({..})->SetOffersKeyControl(false)
+//   // (no IKeyControl), tm->SetRotationController(scene.MakeFloatTrack({..}))
+//   // (a track right under a non-XYZ controller), scene.MakeControl(sc, id).
+//
+// A Skin modifier with weights:
+//   MemSkin* skin = scene.MakeSkin();
+//   int b0 = skin->AddBone(&hip);              // GetBoneName: the node's name
+//   int b1 = skin->AddUnnamedBone(&spine);     // GetBoneName: null
+//   skin->Context(&body).AddPoint({{b0, 0.3f}, {b1, 0.7f}}).AddPoint({})
+//                       .AddPoints(6, {{b0, 1.0f}});
+//   body.AddModifier(skin);                    // on top of the node's stack
+//   // skin->SetOffersInterface(false): GetInterface(I_SKIN) gives null.
+//   // A node never passed to Context() has no context data (null).
+//
+// A Physique modifier:
+//   MemPhysique* phy = scene.MakePhysique();
+//   phy->Context(&body).AddRigidVertex(&hip)
+//                      .AddBlendedVertex({{&hip, 0.4f}, {&spine, 0.6f}})
+//                      .AddVertexOfType(DEFORMABLE_TYPE)
+//                      .AddVertexWithoutInterface()
+//                      .AddRigidVertices(4, &spine);
+//   body.AddModifier(phy);
+//   // phy->Context(&body).Calls(): {"ConvertToRigid(1)", "AllowBlending(1)"}.
+//   // phy->SetOffersInterface(false): GetInterface(I_PHYINTERFACE) gives null.
+//   // Stacks by hand: scene.MakeDerivedObject(beneath)->AddModifierOnTop(m),
+//   // node.SetObjectRef(derived); scene.MakeModifier(classId) for any other.
+//
+// Interface counters:
+//   EXPECT_EQ(scene.Counters().Outstanding(), 0);  // all given back
+//   EXPECT_EQ(scene.Counters().badReleases, 0);    // nothing given back wrongly
+//   skin->Counters(), phy->Counters(): the same, per modifier.
+//   See MemInterfaceCounters (memory_counters.h) for each count.
 #pragma once
 
 #include <initializer_list>
@@ -14,8 +101,11 @@
 #include "host/memory_controllers.h"
 #include "host/memory_materials.h"
 #include "host/memory_mesh.h"
+#include "host/memory_modifiers.h"
 #include "host/memory_node.h"
 #include "host/memory_objects.h"
+#include "host/memory_physique.h"
+#include "host/memory_skin.h"
 
 class MemScene : public Interface, public IScene {
 public:
@@ -73,6 +163,14 @@ public:
                              std::initializer_list<TimeValue> z);
     MemControl* MakePositionXYZ(std::initializer_list<TimeValue> x, std::initializer_list<TimeValue> y,
                                 std::initializer_list<TimeValue> z);
+
+    // Modifiers and modifier stacks, owned by the scene. Skin and Physique
+    // count what they hand out into this scene's counters as well as their
+    // own.
+    MemModifier* MakeModifier(Class_ID classId);
+    MemDerivedObject* MakeDerivedObject(Object* beneath);
+    MemSkin* MakeSkin();
+    MemPhysique* MakePhysique();
 
     // Interfaces handed out by this scene's host objects and given back.
     const MemInterfaceCounters& Counters() const { return counters; }

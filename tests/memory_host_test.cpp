@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/memory_scene.h"
 
@@ -279,6 +281,159 @@ TEST(MemoryHost, ControllersTakeExtraOrMisplacedFloatTracks) {
     MemTMController* tm = scene.MakeTMController();
     tm->SetRotationController(scene.MakeFloatTrack({10})); // a float track right under the PRS
     EXPECT_TRUE(tm->SubAnim(1)->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID);
+}
+
+TEST(MemoryHost, NameLookUpGivesTheFirstNodeOfAName) {
+    MemScene scene;
+    MemNode& first = scene.AddNode("Bone01");
+    MemNode& parent = scene.AddNode("Arm");
+    scene.AddNode("Bone01", &parent);
+    EXPECT_EQ(scene.GetINodeByName("Bone01"), &first);
+    EXPECT_EQ(scene.GetINodeByName("Arm"), &parent);
+    EXPECT_EQ(scene.GetINodeByName("Bone"), nullptr);
+    EXPECT_EQ(scene.GetINodeByName(nullptr), nullptr);
+}
+
+TEST(MemoryHost, ModifiersStackTopFirstOverTheEvaluatedObject) {
+    MemScene scene;
+    MemObject* box = scene.MakeMeshObject(MakeBoxMesh(1));
+    MemModifier* bend = scene.MakeModifier(Class_ID(0x1234, 0x5678));
+    MemSkin* skin = scene.MakeSkin();
+    MemNode& node = scene.AddNode("Body").SetObject(box).AddModifier(bend).AddModifier(skin);
+
+    Object* top = node.GetObjectRef();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->SuperClassID(), GEN_DERIVOB_CLASS_ID);
+    auto* stack = static_cast<IDerivedObject*>(top);
+    ASSERT_EQ(stack->NumModifiers(), 2);
+    EXPECT_EQ(stack->GetModifier(0), skin);
+    EXPECT_EQ(stack->GetModifier(1), bend);
+    EXPECT_EQ(stack->GetModifier(2), nullptr);
+    EXPECT_EQ(stack->GetObjRef(), box);
+    EXPECT_EQ(node.EvalWorldState(0).obj, box);
+    EXPECT_EQ(stack->ConvertToType(40, triObjectClassID), box->Converted());
+}
+
+TEST(MemoryHost, NestedDerivedObjectsEvaluateToTheBottomObject) {
+    MemScene scene;
+    MemObject* box = scene.MakeMeshObject(MakeBoxMesh(1));
+    MemPhysique* physique = scene.MakePhysique();
+    MemSkin* skin = scene.MakeSkin();
+    MemDerivedObject* inner = scene.MakeDerivedObject(box);
+    inner->AddModifierOnTop(physique);
+    MemDerivedObject* outer = scene.MakeDerivedObject(inner);
+    outer->AddModifierOnTop(skin);
+    MemNode& node = scene.AddNode("Instanced").SetObjectRef(outer);
+
+    EXPECT_EQ(node.GetObjectRef(), outer);
+    EXPECT_EQ(outer->GetObjRef(), inner);
+    EXPECT_EQ(inner->GetModifier(0), physique);
+    EXPECT_EQ(node.EvalWorldState(0).obj, box);
+}
+
+TEST(MemoryHost, SkinHandsOutItsInterfaceAndCountsItsReturn) {
+    MemScene scene;
+    MemNode& hip = scene.AddNode("Hip");
+    MemNode& spine = scene.AddNode("Spine", &hip);
+    MemNode& body = scene.AddNode("Body");
+    MemSkin* skin = scene.MakeSkin();
+    EXPECT_EQ(skin->AddBone(&hip), 0);
+    EXPECT_EQ(skin->AddUnnamedBone(&spine), 1);
+    skin->Context(&body).AddPoint({{0, 0.3f}, {1, 0.7f}}).AddPoint({}).AddPoints(2, {{1, 1.0f}});
+
+    auto* iskin = static_cast<ISkin*>(skin->GetInterface(I_SKIN));
+    ASSERT_NE(iskin, nullptr);
+    EXPECT_EQ(iskin->GetNumBones(), 2);
+    EXPECT_STREQ(iskin->GetBoneName(0), "Hip");
+    EXPECT_EQ(iskin->GetBoneName(1), nullptr);
+    EXPECT_EQ(iskin->GetBone(1), &spine);
+    EXPECT_EQ(iskin->GetContextInterface(&hip), nullptr);
+    ISkinContextData* data = iskin->GetContextInterface(&body);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetNumPoints(), 4);
+    EXPECT_EQ(data->GetNumAssignedBones(0), 2);
+    EXPECT_EQ(data->GetAssignedBone(0, 1), 1);
+    EXPECT_EQ(data->GetBoneWeight(0, 1), 0.7f);
+    EXPECT_EQ(data->GetNumAssignedBones(1), 0);
+    EXPECT_EQ(data->GetAssignedBone(3, 0), 1);
+
+    EXPECT_EQ(scene.Counters().Outstanding(), 1);
+    skin->ReleaseInterface(I_SKIN, iskin);
+    EXPECT_EQ(scene.Counters().Outstanding(), 0);
+    EXPECT_EQ(skin->Counters().interfacesReleased, 1);
+    EXPECT_EQ(skin->Counters().skinContextsGiven, 1);
+
+    skin->ReleaseInterface(I_SKIN, iskin); // once too often
+    EXPECT_EQ(scene.Counters().badReleases, 1);
+    EXPECT_EQ(scene.Counters().Outstanding(), 0);
+
+    skin->SetOffersInterface(false);
+    EXPECT_EQ(skin->GetInterface(I_SKIN), nullptr);
+    EXPECT_EQ(skin->Counters().interfacesGiven, 1);
+}
+
+TEST(MemoryHost, PhysiqueCountsInterfacesContextsAndVertices) {
+    MemScene scene;
+    MemNode& thigh = scene.AddNode("Thigh");
+    MemNode& shin = scene.AddNode("Shin");
+    MemNode& leg = scene.AddNode("Leg");
+    MemPhysique* physique = scene.MakePhysique();
+    physique->Context(&leg)
+        .AddRigidVertex(&thigh)
+        .AddBlendedVertex({{&thigh, 0.25f}, {&shin, 0.75f}})
+        .AddVertexOfType(DEFORMABLE_TYPE)
+        .AddVertexWithoutInterface();
+
+    auto* phy = static_cast<IPhysiqueExport*>(physique->GetInterface(I_PHYINTERFACE));
+    ASSERT_NE(phy, nullptr);
+    EXPECT_EQ(phy->GetContextInterface(&thigh), nullptr);
+    IPhyContextExport* context = phy->GetContextInterface(&leg);
+    ASSERT_NE(context, nullptr);
+    context->ConvertToRigid(TRUE);
+    context->AllowBlending(TRUE);
+    EXPECT_EQ(physique->Context(&leg).Calls(),
+              (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
+    ASSERT_EQ(context->GetNumberVertices(), 4);
+
+    IPhyVertexExport* rigid = context->GetVertexInterface(0);
+    ASSERT_EQ(rigid->GetVertexType(), RIGID_TYPE);
+    EXPECT_EQ(static_cast<IPhyRigidVertex*>(rigid)->GetNode(), &thigh);
+    IPhyVertexExport* blended = context->GetVertexInterface(1);
+    ASSERT_EQ(blended->GetVertexType(), RIGID_BLENDED_TYPE);
+    auto* weighted = static_cast<IPhyBlendedRigidVertex*>(blended);
+    EXPECT_EQ(weighted->GetNumberNodes(), 2);
+    EXPECT_EQ(weighted->GetNode(1), &shin);
+    EXPECT_EQ(weighted->GetWeight(1), 0.75f);
+    IPhyVertexExport* other = context->GetVertexInterface(2);
+    EXPECT_EQ(other->GetVertexType(), DEFORMABLE_TYPE);
+    EXPECT_EQ(context->GetVertexInterface(3), nullptr);
+
+    const MemInterfaceCounters& counts = physique->Counters();
+    EXPECT_EQ(counts.interfacesGiven, 1);
+    EXPECT_EQ(counts.contextsGiven, 1);
+    EXPECT_EQ(counts.vertexInterfacesGiven, 3);
+    EXPECT_EQ(scene.Counters().Outstanding(), 5);
+
+    context->ReleaseVertexInterface(rigid);
+    context->ReleaseVertexInterface(blended);
+    context->ReleaseVertexInterface(other);
+    context->ReleaseVertexInterface(nullptr); // nothing was handed out for vertex 3
+    phy->ReleaseContextInterface(context);
+    physique->ReleaseInterface(I_PHYINTERFACE, phy);
+    EXPECT_EQ(scene.Counters().Outstanding(), 0);
+    EXPECT_EQ(counts.badReleases, 1);
+}
+
+TEST(MemoryHost, ReleasesWithTheWrongIdOrPointerAreBad) {
+    MemScene scene;
+    MemPhysique* physique = scene.MakePhysique();
+    MemSkin* skin = scene.MakeSkin();
+    void* phy = physique->GetInterface(I_PHYINTERFACE);
+    physique->ReleaseInterface(I_SKIN, phy);
+    skin->ReleaseInterface(I_SKIN, phy);
+    EXPECT_EQ(scene.Counters().badReleases, 2);
+    EXPECT_EQ(scene.Counters().Outstanding(), 1);
+    EXPECT_EQ(physique->SetOffersInterface(false).GetInterface(I_PHYINTERFACE), nullptr);
 }
 
 } // namespace
