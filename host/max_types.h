@@ -11,7 +11,11 @@ typedef int BOOL;
 #define FALSE 0
 #endif
 typedef unsigned long ULONG;
+#ifdef _WIN32
+typedef unsigned long DWORD; // as <windows.h> has it
+#else
 typedef std::uint32_t DWORD;
+#endif
 typedef char MCHAR;
 
 // Host time in ticks.
