@@ -1,4 +1,57 @@
-// Placeholder until the export driver lands.
-#include "plugin/ms3d_exporter.h"
+// One whole export, start to end: options, scene walk, skeleton, normals,
+// file and summary. The order is fixed because every stage reads the options,
+// assembly needs every joint and vertex bone name, and the writer needs the
+// finished model.
+#include <string>
 
-int CMs3dExporter::DoExport(const MCHAR*, ExpInterface*, Interface*, BOOL, DWORD) { return 1; }
+#include "geometry/node_collector.h"
+#include "model/axis_conversion.h"
+#include "model/export_model.h"
+#include "model/export_options.h"
+#include "output/message_boxes.h"
+#include "plugin/dll_main.h"
+#include "plugin/ms3d_exporter.h"
+#include "plugin/options_dialog.h"
+
+namespace {
+
+// Lower-cases the ASCII letters of the file name only: the directories are
+// left as given, since on a case-sensitive file system a lower-cased
+// directory is another (usually missing) directory.
+void LowerCaseFileName(std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    for (std::size_t i = start; i < path.size(); ++i) {
+        if (path[i] >= 'A' && path[i] <= 'Z')
+            path[i] = static_cast<char>(path[i] - 'A' + 'a');
+    }
+}
+
+} // namespace
+
+// The suppress-prompts flag and the options word are not consulted: the
+// dialog and every box appear whatever the host asks. Model and collector
+// live on this stack, so an exception from any stage frees everything on its
+// way to the host.
+int CMs3dExporter::DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL, DWORD) {
+    ExportModel model(i);
+
+    exportOptions = ExportOptions();
+    // Closing the dialog in any way exports with the boxes as they stand.
+    DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), i->GetMAXHWnd(), OptionsDialogProc, 0);
+
+    SetAxisConversion();
+    std::string path = name;
+
+    NodeCollector collector(ei->theScene);
+    collector.Collect(&model);
+    model.AssembleSkeleton();
+    model.ComputeNormals();
+
+    LowerCaseFileName(path);
+    const bool written = model.SaveFile(path.c_str());
+    // The summary follows a failed write too; the error box has told the
+    // user already.
+    ShowSummary(model);
+    return written ? 1 : 0;
+}
