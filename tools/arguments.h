@@ -1,0 +1,26 @@
+// The command line of ms3dexport: option switches and the output path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/export_options.h"
+
+struct Arguments {
+    enum class Request { Export, Help, Version, Invalid };
+    Request request = Request::Export;
+    // The boxes to tick in the options dialog. With all, "All" is pressed and
+    // only selectedBonesOnly and noSmoothing are read from here.
+    ExportOptions options;
+    bool all = false;       // --all, or no switch at all
+    std::string outputPath; // the file to write
+    std::string error;      // for Invalid: what is wrong, one line
+};
+
+// Parses the arguments after the program name. --help, then --version, win
+// over everything else. "--" ends the switches, so a path may start with '-'.
+// Paths are taken in order; today the only one is the output path.
+Arguments ParseArguments(const std::vector<std::string>& args);
+
+// The text --help prints.
+const char* UsageText();
