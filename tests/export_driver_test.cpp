@@ -1,0 +1,269 @@
+// The export driver: step order, options reset, the lower-cased file name,
+// the result, and that nothing is lost or leaked when a stage fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "assimp_oracle.h"
+#include "host/memory_scene.h"
+#include "model/axis_conversion.h"
+#include "model/export_model.h"
+#include "model/export_options.h"
+#include "plugin/dll_main.h"
+#include "plugin/ms3d_exporter.h"
+#include "plugin/options_dialog.h"
+#include "test_support.h"
+#include "tools/demo_scene.h"
+
+// Live allocations through the global operator new, for the leak test below.
+// Under AddressSanitizer its own leak check does this job (and owns
+// operator new), so the counters are left out there.
+#if defined(__SANITIZE_ADDRESS__)
+#define MS3D_COUNT_ALLOCATIONS 0
+#else
+#define MS3D_COUNT_ALLOCATIONS 1
+#endif
+
+#if MS3D_COUNT_ALLOCATIONS
+namespace {
+std::atomic<long> liveAllocations{0};
+}
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    ++liveAllocations;
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p)
+        return;
+    --liveAllocations;
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#endif
+
+namespace {
+
+const HINSTANCE kTestModule = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x7e57));
+
+struct StageFailure : std::runtime_error {
+    StageFailure() : std::runtime_error("stage failed") {}
+};
+
+// An export against an in-memory host, with its boxes recorded and a
+// directory for the file.
+class Driver : public ::testing::Test {
+protected:
+    Driver() {
+        DllMain(kTestModule, DLL_PROCESS_ATTACH, nullptr);
+        scene.SetTime(160, 30, 0, 960);
+    }
+
+    // Runs DoExport with these dialog clicks (none: the dialog is closed).
+    int Export(const std::string& path, std::vector<DialogAction> clicks = {}) {
+        SetDialogActions(std::move(clicks));
+        CMs3dExporter exporter;
+        return exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene);
+    }
+
+    MemScene scene;
+    TempDir dir;
+    BoxRecorder boxes;
+};
+
+// The scene's walk, failing at the node-th node it meets.
+class FailingWalk : public IScene {
+public:
+    FailingWalk(IScene& inner, int node) : inner(inner), failAt(node) {}
+    int EnumTree(ITreeEnumProc* proc) override {
+        Forward forward{proc, failAt, 0};
+        return inner.EnumTree(&forward);
+    }
+
+private:
+    struct Forward : ITreeEnumProc {
+        Forward(ITreeEnumProc* p, int f, int s) : proc(p), failAt(f), seen(s) {}
+        int callback(INode* node) override {
+            if (++seen == failAt)
+                throw StageFailure();
+            return proc->callback(node);
+        }
+        ITreeEnumProc* proc;
+        int failAt;
+        int seen;
+    };
+    IScene& inner;
+    int failAt;
+};
+
+} // namespace
+
+TEST_F(Driver, WithNoOptionTickedWritesThe397BytesAndShowsZeroCounts) {
+    BuildDemoScene(scene);
+    const std::string path = dir / "demo.ms3d";
+    EXPECT_EQ(Export(path, {ClickOn(IDC_EXPORT)}), 1);
+    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+    EXPECT_TRUE(AssimpAccepts(path));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Done");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK);
+    EXPECT_EQ(boxes.Boxes()[0].text, SummaryText(0, 0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(Driver, AClosedDialogExportsWithTheBoxesAsTheyStand) {
+    BuildDemoScene(scene);
+    const std::string path = dir / "closed.ms3d";
+    EXPECT_EQ(Export(path, {ClickOn(IDC_SELECTED_BONES_ONLY), CloseRequest()}), 1);
+    EXPECT_TRUE(exportOptions.selectedBonesOnly);
+    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+}
+
+TEST_F(Driver, EveryExportStartsWithAllOptionsClear) {
+    exportOptions.exportBones = exportOptions.exportAnimation = exportOptions.exportGeometry = true;
+    exportOptions.exportMaterials = exportOptions.selectedBonesOnly = exportOptions.noSmoothing = true;
+    EXPECT_EQ(Export(dir / "a.ms3d", {ClickOn(IDC_EXPORT)}), 1);
+    EXPECT_FALSE(exportOptions.exportBones || exportOptions.exportAnimation || exportOptions.exportGeometry ||
+                 exportOptions.exportMaterials || exportOptions.selectedBonesOnly || exportOptions.noSmoothing);
+}
+
+TEST_F(Driver, RunsTheOptionsDialogOwnedByTheHostWindowEvenWhenPromptsAreSuppressed) {
+    SetDialogActions({ClickOn(IDC_BONES), ClickOn(IDC_EXPORT)});
+    CMs3dExporter exporter;
+    const std::string path = dir / "quiet.ms3d";
+    EXPECT_EQ(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene, TRUE, 0xffffffffu), 1);
+    EXPECT_EQ(LastDialogRun().templateId, IDD_EXPORT_OPTIONS);
+    EXPECT_EQ(LastDialogRun().parent, scene.GetMAXHWnd());
+    EXPECT_TRUE(exportOptions.exportBones);
+}
+
+TEST_F(Driver, SetsTheAxisConversionAfresh) {
+    axisConversion = Matrix3(); // zero: as if some earlier code had spoilt it
+    EXPECT_EQ(Export(dir / "axes.ms3d"), 1);
+    Matrix3 expected(TRUE);
+    expected.RotateX(-1.5707964f);
+    EXPECT_TRUE(axisConversion == expected);
+    const Point3 up = Point3(1, 2, 3) * axisConversion; // host Z-up to file Y-up: (x, z, -y)
+    EXPECT_NEAR(up.x, 1, 1e-6);
+    EXPECT_NEAR(up.y, 3, 1e-6);
+    EXPECT_NEAR(up.z, -2, 1e-6);
+}
+
+TEST_F(Driver, LowerCasesTheFileNameButNotTheDirectories) {
+    ASSERT_EQ(::mkdir((dir / "Dir").c_str(), 0755), 0);
+    const char hostPath[] = "Dir/Robot.MS3D";
+    const std::string path = dir / hostPath;
+    const std::string before = path;
+    EXPECT_EQ(Export(path), 1);
+    EXPECT_EQ(path, before);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Dir"});
+    EXPECT_EQ(ReadFileBytes(dir / "Dir/robot.ms3d"), EmptyExportBytes());
+}
+
+TEST_F(Driver, LowerCasesOnlyAsciiLettersAfterTheLastSlashOrBackslash) {
+    EXPECT_EQ(Export(dir / "Models\\Robot\xC4_1.MS3D"), 1);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Models\\robot\xC4_1.ms3d"});
+}
+
+TEST_F(Driver, FailedWriteReturns0AfterTheErrorBoxAndStillShowsTheSummary) {
+    const std::string path = dir / "missing/robot.ms3d";
+    EXPECT_EQ(Export(path), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Could not write file:\n" + path);
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONERROR | MB_OK);
+    EXPECT_EQ(boxes.Boxes()[1].caption, "Done");
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(Driver, DirectoryAsTargetIsLeftAsItWas) {
+    ASSERT_EQ(::mkdir((dir / "robot.ms3d").c_str(), 0755), 0);
+    WriteFileBytes(dir / "robot.ms3d/keep", {7});
+    EXPECT_EQ(Export(dir / "robot.ms3d"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "robot.ms3d/keep"), std::vector<std::uint8_t>{7});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"robot.ms3d"});
+    EXPECT_EQ(boxes.WithCaption("Error").size(), 1u);
+    EXPECT_EQ(boxes.WithCaption("Done").size(), 1u);
+}
+
+TEST_F(Driver, AllOptionsExportTheDemoSceneAsAssimpReadsIt) {
+    BuildDemoScene(scene);
+    const std::string path = dir / "all.ms3d";
+    EXPECT_EQ(Export(path, {ClickOn(IDC_ALL)}), 1);
+    EXPECT_TRUE(AssimpAccepts(path));
+    EXPECT_EQ(boxes.WithCaption("Done").size(), 1u);
+}
+
+TEST_F(Driver, AStageThatThrowsMidWalkPassesTheExceptionOnAndWritesNothing) {
+    BuildDemoScene(scene);
+    FailingWalk walk(scene, 3); // after Hip and Spine, at Body
+    ExpInterface failing;
+    failing.theScene = &walk;
+    SetDialogActions({ClickOn(IDC_ALL)});
+    CMs3dExporter exporter;
+    const std::string path = dir / "thrown.ms3d";
+    EXPECT_THROW(exporter.DoExport(path.c_str(), &failing, &scene), StageFailure);
+    EXPECT_TRUE(dir.Entries().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // The next export is not disturbed.
+    EXPECT_EQ(Export(path, {ClickOn(IDC_EXPORT)}), 1);
+    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+}
+
+TEST_F(Driver, AnExceptionFromTheSummaryBoxPassesOn) {
+    BuildDemoScene(scene);
+    SetMessageBoxPresenter([](const char*, const char* caption, UINT) {
+        if (std::string(caption) == "Done")
+            throw StageFailure();
+    });
+    SetDialogActions({ClickOn(IDC_ALL)});
+    CMs3dExporter exporter;
+    const std::string path = dir / "late.ms3d";
+    EXPECT_THROW(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene), StageFailure);
+    EXPECT_TRUE(AssimpAccepts(path)); // written before the summary
+}
+
+TEST(ModelLifetime, AModelFreesEveryRecordWhenAStageThrows) {
+#if !MS3D_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "AddressSanitizer's leak check covers this build";
+#else
+    MemScene scene;
+    const long before = liveAllocations;
+    long during = 0;
+    try {
+        ExportModel model(&scene);
+        for (int i = 0; i < 50; ++i) {
+            model.vertices.push_back(ExportVertex());
+            model.vertexBoneNames.push_back(VertexBoneName());
+            model.triangles.push_back(ExportTriangle());
+        }
+        for (int g = 0; g < 5; ++g) {
+            ExportGroup group;
+            group.triangleIndices.assign(10, static_cast<std::uint16_t>(g));
+            group.numTriangles = 10;
+            model.groups.push_back(group);
+        }
+        for (int j = 0; j < 4; ++j) {
+            ExportJoint joint;
+            joint.rotationKeys.resize(static_cast<std::size_t>(3 + j));
+            joint.positionKeys.resize(static_cast<std::size_t>(j));
+            model.joints.push_back(joint);
+        }
+        model.boneRedirects.push_back(BoneRedirect());
+        model.materials.push_back(nullptr);
+        during = liveAllocations;
+        throw StageFailure();
+    } catch (const StageFailure&) {
+    }
+    EXPECT_GT(during, before + 10); // the counter does see the records
+    EXPECT_EQ(liveAllocations, before);
+#endif
+}
