@@ -9,11 +9,12 @@ const int kNameFieldSize = 32;
 // Copies src as strncpy does with a length of 32 (a null src gives an
 // all-zero field).
 inline void CopyName(char* field, const char* src) {
-    if (!src) {
-        std::memset(field, 0, kNameFieldSize);
-        return;
-    }
-    std::strncpy(field, src, kNameFieldSize);
+    int length = 0;
+    while (src && length < kNameFieldSize && src[length] != '\0')
+        ++length;
+    if (length > 0)
+        std::memcpy(field, src, static_cast<std::size_t>(length));
+    std::memset(field + length, 0, static_cast<std::size_t>(kNameFieldSize - length));
 }
 
 // Compares two name fields as strings of at most 32 bytes.
