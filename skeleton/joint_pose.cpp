@@ -1,0 +1,124 @@
+// Joint poses: a joint's transform relative to its parent (its rest pose at
+// the start of the animation range) and its keys, each relative to that rest
+// pose. Transforms are unscaled and row-vector (p * M); a product A * B
+// carries a point by A first.
+#include "skeleton/joint_pose.h"
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "host/decomp.h"
+#include "model/axis_conversion.h"
+#include "model/export_model.h"
+
+namespace {
+
+// Euler XYZ angles (radians, each in (-2 pi, 2 pi)) of the rotation that
+// carries the transform, ignoring its translation and any stretch.
+Point3 EulerAngles(const Matrix3& tm) {
+    AffineParts parts;
+    decomp_affine(tm, &parts);
+    float angles[3];
+    QuatToEuler(parts.q, angles);
+    return Point3(WrapAngle(angles[0]), WrapAngle(angles[1]), WrapAngle(angles[2]));
+}
+
+// A key's time truncated toward zero to whole ticks. Key times come from
+// ticks; the clamp only keeps the largest ones (whose float rounds up to
+// 2^31) inside the tick range.
+TimeValue KeyTicks(float time) {
+    if (time >= 2147483648.0f)
+        return std::numeric_limits<TimeValue>::max();
+    if (time < -2147483648.0f)
+        return std::numeric_limits<TimeValue>::min();
+    return static_cast<TimeValue>(time);
+}
+
+} // namespace
+
+float WrapAngle(float a) {
+    const float twoPi = 6.2831855f; // 0x40c90fdb
+    if (!std::isfinite(a))
+        return 0.0f;
+    while (a >= twoPi) {
+        const float next = a - twoPi;
+        if (next == a)
+            return 0.0f; // a turn is below the float's spacing here
+        a = next;
+    }
+    while (a <= -twoPi) {
+        const float next = a + twoPi;
+        if (next == a)
+            return 0.0f;
+        a = next;
+    }
+    return a;
+}
+
+// nodeToWorld without scale, then from the host's Z-up frame to the file's Y-up frame.
+Matrix3 ExportJoint::WorldTransform(TimeValue t) {
+    assert(node);
+    Matrix3 nodeToWorld = node->GetNodeTM(t, nullptr);
+    nodeToWorld.NoScale();
+    return nodeToWorld * axisConversion;
+}
+
+Matrix3 ExportJoint::ParentWorldTransform(TimeValue t) {
+    if (!parentNode)
+        return Matrix3(TRUE);
+    Matrix3 parentToWorld = parentNode->GetNodeTM(t, nullptr);
+    parentToWorld.NoScale();
+    return parentToWorld * axisConversion;
+}
+
+// For a joint with a parent the two frame changes cancel; for a root the
+// local transform is its world transform in the file's frame.
+void ExportJoint::LocalPose(TimeValue t, Point3* rotationOut, Point3* positionOut) {
+    const Matrix3 localToParent = WorldTransform(t) * Inverse(ParentWorldTransform(t));
+    if (rotationOut)
+        *rotationOut = EulerAngles(localToParent);
+    if (positionOut)
+        *positionOut = localToParent.GetTrans();
+}
+
+// The key transform goes before the rest local transform:
+// localAtTime = keyToRest * localAtRest. Its translation is that product's
+// row, not the difference of the two translations.
+void ExportJoint::KeyPose(TimeValue t0, TimeValue t, Point3* rotationOut, Point3* positionOut) {
+    const Matrix3 localAtRest = WorldTransform(t0) * Inverse(ParentWorldTransform(t0));
+    const Matrix3 localAtTime = WorldTransform(t) * Inverse(ParentWorldTransform(t));
+    const Matrix3 keyToRest = localAtTime * Inverse(localAtRest);
+    if (rotationOut)
+        *rotationOut = EulerAngles(keyToRest);
+    if (positionOut)
+        *positionOut = keyToRest.GetTrans();
+}
+
+// Keys relative to the rest pose at animStart; times from ticks to seconds
+// from scene time 0 (not from animStart).
+void ExportJoint::EvaluateKeys() {
+    assert(model);
+    const TimeValue restTime = model->animStart;
+    const float ticksPerFrame = static_cast<float>(model->ticksPerFrame);
+    const float framesPerSecond = model->frameRate;
+
+    for (int kind = 0; kind < 2; ++kind) {
+        const bool rotation = kind == 0;
+        for (JointKey& key : rotation ? rotationKeys : positionKeys) {
+            const TimeValue keyTime = KeyTicks(key.time);
+            Point3 value(0, 0, 0);
+            // A key at rest time is the rest pose itself; the host is not asked.
+            if (keyTime != restTime) {
+                if (rotation)
+                    KeyPose(restTime, keyTime, &value, nullptr);
+                else
+                    KeyPose(restTime, keyTime, nullptr, &value);
+            }
+            key.value[0] = value.x;
+            key.value[1] = value.y;
+            key.value[2] = value.z;
+            key.time = key.time / ticksPerFrame / framesPerSecond;
+        }
+    }
+}
