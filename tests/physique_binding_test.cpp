@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,8 @@ struct BlendCase {
     const char* bound; // "" for none
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class BlendedChoice : public PhysiqueBinding, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(BlendedChoice, BlendedVertexFollowsItsStrongestBone) {
@@ -294,6 +297,8 @@ struct SilentCase {
     bool offersInterface;
     bool hasContext;
 };
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
 
 class SilentPhysique : public PhysiqueBinding, public ::testing::WithParamInterface<SilentCase> {};
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,8 @@ struct StrongestCase {
     const char* bound;
 };
 
+void PrintTo(const StrongestCase& c, std::ostream* os) { *os << c.name; }
+
 class StrongestBone : public SkinBinding, public ::testing::WithParamInterface<StrongestCase> {};
 
 TEST_P(StrongestBone, EveryPointIsBoundToItsStrongestNamedBone) {
@@ -340,6 +343,8 @@ struct SilentCase {
     bool offersInterface;
     bool hasContext;
 };
+
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
 
 class SilentSkin : public SkinBinding, public ::testing::WithParamInterface<SilentCase> {};
 
