@@ -1,0 +1,141 @@
+// Skeleton assembly: the collected joints are put into file order, every
+// vertex's bone name becomes a joint index, and every joint gets its rest
+// pose and, with animation, its keys.
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "host/win32.h"
+#include "model/export_model.h"
+#include "model/export_options.h"
+#include "model/name_field.h"
+
+namespace {
+
+const std::uint8_t kNoJoint = 255;
+
+// Readers take a vertex's bone index as a signed byte, -1 (255) meaning
+// none: only the first 128 joints can be bound to.
+const std::size_t kBindableJoints = 128;
+
+// A 32-byte name field as the string it compares as: up to the first zero
+// byte, at most 32 bytes.
+std::string FieldString(const char* field) {
+    const void* end = std::memchr(field, 0, kNameFieldSize);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : kNameFieldSize;
+    return std::string(field, length);
+}
+
+// The order existing files were written in, and the readers made with them,
+// comes from a neighbour-swapping pass that is not a topological sort: for
+// each position i from 1 it swaps joints i-1 and i, n times in all, whenever
+// joint i's parent name differs from joint i-1's name, and it stops at the
+// first i where no swap happened. Running the n swaps one by one costs
+// O(n^2); their outcome is known after one look at the pair:
+// - i names i-1 as its parent: no swap, and the pass ends;
+// - i-1 names i as its parent: one swap, after which the test holds;
+// - otherwise every test fails: n swaps, which leave the pair swapped when n
+//   is odd and as it was when n is even (the pass goes on either way).
+void OrderJoints(std::vector<ExportJoint>& joints) {
+    const std::size_t n = joints.size();
+    if (n <= 1)
+        return;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (NamesEqual(joints[i].parentName, joints[i - 1].name))
+            return;
+        if (NamesEqual(joints[i - 1].parentName, joints[i].name) || n % 2 == 1)
+            std::swap(joints[i - 1], joints[i]);
+    }
+}
+
+bool EarlierKey(const JointKey& a, const JointKey& b) { return a.time < b.time; }
+
+} // namespace
+
+void ExportModel::AssembleSkeleton() {
+    OrderJoints(joints);
+
+    // Vertex binding. Both indices keep the first match of a linear search:
+    // the first joint of a name, the first joint of a node, the first
+    // redirect of a node.
+    std::size_t unbindable = 0;
+    if (joints.empty() || vertexBoneNames.empty()) {
+        for (ExportVertex& vertex : vertices)
+            vertex.boneId = kNoJoint;
+    } else {
+        assert(vertexBoneNames.size() == vertices.size());
+        std::unordered_map<std::string, std::size_t> jointByName;
+        std::unordered_map<INode*, std::size_t> jointByNode;
+        for (std::size_t j = 0; j < joints.size(); ++j) {
+            jointByName.emplace(FieldString(joints[j].name), j);
+            jointByNode.emplace(joints[j].node, j);
+        }
+        std::unordered_map<INode*, INode*> redirectTarget;
+        for (const BoneRedirect& redirect : boneRedirects)
+            redirectTarget.emplace(redirect.removedNode, redirect.targetNode);
+
+        for (std::size_t v = 0; v < vertices.size(); ++v) {
+            ExportVertex& vertex = vertices[v];
+            vertex.boneId = kNoJoint;
+            if (v >= vertexBoneNames.size())
+                continue;
+            std::string boneName = FieldString(vertexBoneNames[v].name);
+
+            // A vertex bound to a dropped bone goes to the joint that stands
+            // for it. A redirect to a bone that has no joint either (an
+            // unselected bone below an unselected bone) leaves it unbound.
+            if (!redirectTarget.empty()) {
+                INode* boneNode = hostInterface->GetINodeByName(boneName.c_str());
+                auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
+                if (redirect != redirectTarget.end()) {
+                    auto target = jointByNode.find(redirect->second);
+                    if (target == jointByNode.end())
+                        continue;
+                    boneName = FieldString(joints[target->second].name);
+                }
+            }
+
+            auto joint = jointByName.find(boneName);
+            if (joint == jointByName.end())
+                continue;
+            if (joint->second >= kBindableJoints) {
+                ++unbindable;
+                continue;
+            }
+            vertex.boneId = static_cast<std::uint8_t>(joint->second);
+        }
+    }
+    // One box for the whole export, and only when a vertex lost its bone:
+    // joints past the 128th that no vertex follows are harmless.
+    if (unbindable > 0)
+        MessageBoxA(nullptr,
+                    "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
+                    "Warning", MB_ICONWARNING);
+
+    // Poses: the rest pose is the pose at the start of the animation range.
+    for (ExportJoint& joint : joints) {
+        Point3 rotation(0, 0, 0), position(0, 0, 0);
+        joint.LocalPose(animStart, &rotation, &position);
+        for (int k = 0; k < 3; ++k) {
+            joint.rotation[k] = rotation[k];
+            joint.position[k] = position[k];
+        }
+        if (!exportOptions.exportAnimation)
+            continue;
+        joint.CollectKeyTimes();
+        joint.EvaluateKeys();
+        // Collection lists keys in the order it found them (wrapped-around
+        // searches, float tracks one axis after the other), but readers play
+        // keys in file order.
+        std::stable_sort(joint.rotationKeys.begin(), joint.rotationKeys.end(), EarlierKey);
+        std::stable_sort(joint.positionKeys.begin(), joint.positionKeys.end(), EarlierKey);
+        joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size() & 0xFFFFu);
+        joint.numKeyFramesTrans = static_cast<std::uint16_t>(joint.positionKeys.size() & 0xFFFFu);
+    }
+}

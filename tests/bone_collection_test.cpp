@@ -1,0 +1,300 @@
+// Bone collection: which bones become joints, which are dropped with a
+// redirect, and what each joint's names, parent and world position hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/node_collector.h"
+#include "host/memory_scene.h"
+#include "model/axis_conversion.h"
+#include "model/export_model.h"
+#include "model/export_options.h"
+
+namespace {
+
+// A name field as a string (up to the first zero, at most 32 bytes).
+std::string FieldString(const char* field) {
+    const void* end = std::memchr(field, 0, 32);
+    return std::string(field, end ? static_cast<const char*>(end) - field : 32);
+}
+
+std::vector<std::string> JointNames(const ExportModel& model) {
+    std::vector<std::string> names;
+    for (const ExportJoint& joint : model.joints)
+        names.push_back(FieldString(joint.name));
+    return names;
+}
+
+using Redirects = std::vector<std::pair<INode*, INode*>>;
+
+Redirects RedirectPairs(const ExportModel& model) {
+    Redirects pairs;
+    for (const BoneRedirect& redirect : model.boneRedirects)
+        pairs.emplace_back(redirect.removedNode, redirect.targetNode);
+    return pairs;
+}
+
+bool AllZero(const char* field) {
+    for (int i = 0; i < 32; ++i)
+        if (field[i] != 0)
+            return false;
+    return true;
+}
+
+class BoneCollection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exportOptions = ExportOptions();
+        exportOptions.exportBones = true;
+        SetAxisConversion();
+        scene.SetTime(160, 30, 0, 960);
+    }
+    void TearDown() override { exportOptions = ExportOptions(); }
+
+    // A bone object at a world position, selected.
+    MemNode& Bone(const std::string& name, MemNode* parent, const Point3& position) {
+        return scene.AddNode(name, parent)
+            .SetObject(scene.MakeBoneObject())
+            .SetNodeTM(TransMatrix(position))
+            .SetSelected(true);
+    }
+
+    // The whole scene walked into a new model, as an export does it.
+    void Collect(ExportModel& model) { NodeCollector(&scene).Collect(&model); }
+
+    MemScene scene;
+};
+
+TEST_F(BoneCollection, FirstBoneBecomesAJointWithEveryFieldSet) {
+    MemNode& hip = Bone("Hip", nullptr, Point3(1, 2, 3));
+    ExportModel model(&scene);
+    Collect(model);
+
+    ASSERT_EQ(model.joints.size(), 1u);
+    EXPECT_TRUE(model.boneRedirects.empty());
+    const ExportJoint& joint = model.joints[0];
+    EXPECT_EQ(joint.node, &hip);
+    EXPECT_EQ(joint.model, &model);
+    EXPECT_EQ(joint.parentNode, nullptr);
+    EXPECT_EQ(FieldString(joint.name), "Hip");
+    EXPECT_TRUE(AllZero(joint.name + 3));
+    EXPECT_TRUE(AllZero(joint.parentName));
+    EXPECT_EQ(int(joint.flags), 0);
+    EXPECT_EQ(joint.worldPosition, Point3(1, 2, 3));
+    EXPECT_TRUE(joint.rotationKeys.empty());
+    EXPECT_TRUE(joint.positionKeys.empty());
+    EXPECT_EQ(int(joint.numKeyFramesRot), 0);
+    EXPECT_EQ(int(joint.numKeyFramesTrans), 0);
+}
+
+TEST_F(BoneCollection, BonesExactlyTheMergeDistanceApartAreBothKept) {
+    Bone("A", nullptr, Point3(0, 0, 0));
+    Bone("B", nullptr, Point3(0.0005f, 0, 0));
+    Bone("C", nullptr, Point3(0, 0, -0.0005f));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_TRUE(model.boneRedirects.empty());
+}
+
+TEST_F(BoneCollection, BoneJustInsideTheMergeDistanceIsRedirectedToTheEarlierJoint) {
+    MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
+    MemNode& b = Bone("B", nullptr, Point3(0, 0.0004999f, 0));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}}));
+}
+
+TEST_F(BoneCollection, ThreeBonesAtOnePlaceAllGoToTheFirst) {
+    MemNode& a = Bone("A", nullptr, Point3(5, 5, 5));
+    MemNode& b = Bone("B", nullptr, Point3(5, 5, 5));
+    MemNode& c = Bone("C", nullptr, Point3(5, 5, 5));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}, {&c, &a}}));
+}
+
+TEST_F(BoneCollection, MergeGoesToTheFirstJointInReachNotTheNearest) {
+    MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
+    Bone("B", nullptr, Point3(0.0006f, 0, 0));
+    // 0.00045 from A, 0.00015 from B.
+    MemNode& c = Bone("C", nullptr, Point3(0.00045f, 0, 0));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&c, &a}}));
+}
+
+TEST_F(BoneCollection, WorldPositionIsTheTranslationAtTimeZero) {
+    scene.SetTime(160, 30, 480, 960);
+    MemNode& moving = Bone("Moving", nullptr, Point3(0, 0, 0));
+    moving.SetPositionKey(0, Point3(1, 2, 3)).SetPositionKey(480, Point3(4, 5, 6));
+    // At time 0 the two bones share a place; at the range's start they do not.
+    Bone("Still", nullptr, Point3(1, 2, 3));
+    ExportModel model(&scene);
+    Collect(model);
+
+    ASSERT_EQ(model.joints.size(), 1u);
+    EXPECT_EQ(model.joints[0].worldPosition, Point3(1, 2, 3));
+    EXPECT_EQ(model.boneRedirects.size(), 1u);
+}
+
+TEST_F(BoneCollection, BoneParentGivesParentNodeAndName) {
+    MemNode& hip = Bone("Hip", nullptr, Point3(0, 0, 1));
+    MemNode& spine = Bone("Spine", &hip, Point3(0, 0, 1.5f));
+    Bone("Head", &spine, Point3(0, 0, 2));
+    ExportModel model(&scene);
+    Collect(model);
+
+    ASSERT_EQ(model.joints.size(), 3u);
+    EXPECT_EQ(model.joints[1].parentNode, &hip);
+    EXPECT_EQ(FieldString(model.joints[1].parentName), "Hip");
+    EXPECT_EQ(model.joints[2].parentNode, &spine);
+    EXPECT_EQ(FieldString(model.joints[2].parentName), "Spine");
+}
+
+TEST_F(BoneCollection, BonesUnderADummyAMeshOrTheRootAreRootJoints) {
+    MemNode& dummy = scene.AddNode("Dummy").SetObject(scene.MakeDummy());
+    MemNode& mesh = scene.AddNode("Mesh").SetObject(
+        scene.MakeObject(GEOMOBJECT_CLASS_ID, MEM_BOX_CLASS_ID));
+    // A dummy under a biped controller is still no bone.
+    MemNode& bipedDummy = scene.AddNode("BipedDummy")
+                              .SetObject(scene.MakeDummy())
+                              .SetTMController(scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID));
+    Bone("UnderDummy", &dummy, Point3(1, 0, 0));
+    Bone("UnderMesh", &mesh, Point3(2, 0, 0));
+    Bone("UnderBipedDummy", &bipedDummy, Point3(3, 0, 0));
+    Bone("UnderRoot", nullptr, Point3(4, 0, 0));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model),
+              (std::vector<std::string>{"UnderDummy", "UnderMesh", "UnderBipedDummy", "UnderRoot"}));
+    for (const ExportJoint& joint : model.joints) {
+        EXPECT_EQ(joint.parentNode, nullptr) << FieldString(joint.name);
+        EXPECT_TRUE(AllZero(joint.parentName)) << FieldString(joint.name);
+    }
+}
+
+TEST_F(BoneCollection, ChildOfAMergedBoneHangsOnTheMergeTarget) {
+    MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
+    MemNode& b = Bone("B", nullptr, Point3(0, 0, 0));
+    Bone("C", &b, Point3(0, 0, 1));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}}));
+    EXPECT_EQ(model.joints[1].parentNode, &a);
+    EXPECT_EQ(FieldString(model.joints[1].parentName), "A");
+}
+
+TEST_F(BoneCollection, SelectionIsIgnoredUnlessSelectedBonesOnly) {
+    MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
+    a.SetSelected(false);
+    Bone("B", &a, Point3(0, 0, 1)).SetSelected(false);
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(BoneCollection, UnselectedBoneHandsItsChildrenToItsBoneParent) {
+    exportOptions.selectedBonesOnly = true;
+    MemNode& grandparent = Bone("Grandparent", nullptr, Point3(0, 0, 0));
+    MemNode& parent = Bone("Parent", &grandparent, Point3(0, 0, 1));
+    parent.SetSelected(false);
+    Bone("Child", &parent, Point3(0, 0, 2));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"Grandparent", "Child"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&parent, &grandparent}}));
+    EXPECT_EQ(model.joints[1].parentNode, &grandparent);
+    EXPECT_EQ(FieldString(model.joints[1].parentName), "Grandparent");
+}
+
+TEST_F(BoneCollection, ChildOfAnUnselectedRootBoneKeepsNamingIt) {
+    exportOptions.selectedBonesOnly = true;
+    MemNode& root = Bone("UnselectedRoot", nullptr, Point3(0, 0, 0));
+    root.SetSelected(false);
+    Bone("Child", &root, Point3(0, 0, 1));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"Child"}));
+    EXPECT_TRUE(model.boneRedirects.empty());
+    EXPECT_EQ(model.joints[0].parentNode, &root);
+    EXPECT_EQ(FieldString(model.joints[0].parentName), "UnselectedRoot");
+}
+
+TEST_F(BoneCollection, TwoUnselectedBonesInARowAreFollowedOnlyOnce) {
+    exportOptions.selectedBonesOnly = true;
+    MemNode& r = Bone("R", nullptr, Point3(0, 0, 0));
+    MemNode& a = Bone("A", &r, Point3(0, 0, 1));
+    MemNode& b = Bone("B", &a, Point3(0, 0, 2));
+    a.SetSelected(false);
+    b.SetSelected(false);
+    Bone("C", &b, Point3(0, 0, 3));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"R", "C"}));
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&a, &r}, {&b, &a}}));
+    // B goes to A, and A's own redirect is not followed.
+    EXPECT_EQ(model.joints[1].parentNode, &a);
+    EXPECT_EQ(FieldString(model.joints[1].parentName), "A");
+}
+
+TEST_F(BoneCollection, UnselectedBoneIsNeitherMergedNorAMergeTarget) {
+    exportOptions.selectedBonesOnly = true;
+    MemNode& parent = Bone("Parent", nullptr, Point3(9, 9, 9));
+    Bone("Before", nullptr, Point3(0, 0, 0)).SetSelected(false);
+    MemNode& kept = Bone("Kept", nullptr, Point3(0, 0, 0));
+    MemNode& after = Bone("After", &parent, Point3(0, 0, 0));
+    after.SetSelected(false);
+    ExportModel model(&scene);
+    Collect(model);
+
+    // "Before" left no joint to merge with; "After" goes to its parent, not
+    // to the joint it sits on.
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"Parent", "Kept"}));
+    EXPECT_EQ(model.joints[1].node, &kept);
+    EXPECT_EQ(RedirectPairs(model), (Redirects{{&after, &parent}}));
+}
+
+TEST_F(BoneCollection, NamesOf32AndMoreCharactersFillTheFieldWithoutATerminator) {
+    const std::string name32 = "abcdefghijklmnopqrstuvwxyz012345";
+    const std::string name40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789wxyz";
+    MemNode& parent = Bone(name40, nullptr, Point3(0, 0, 0));
+    Bone(name32, &parent, Point3(0, 0, 1));
+    ExportModel model(&scene);
+    Collect(model);
+
+    ASSERT_EQ(model.joints.size(), 2u);
+    EXPECT_EQ(std::memcmp(model.joints[0].name, name40.data(), 32), 0);
+    EXPECT_EQ(std::memcmp(model.joints[1].name, name32.data(), 32), 0);
+    EXPECT_EQ(std::memcmp(model.joints[1].parentName, name40.data(), 32), 0);
+}
+
+TEST_F(BoneCollection, ExportBonesClearCollectsNothing) {
+    exportOptions.exportBones = false;
+    MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
+    Bone("B", &a, Point3(0, 0, 0));
+    ExportModel model(&scene);
+    Collect(model);
+
+    EXPECT_TRUE(model.joints.empty());
+    EXPECT_TRUE(model.boneRedirects.empty());
+}
+
+} // namespace
