@@ -1,0 +1,163 @@
+// A whole export at the model's limits (65534 vertices, 65534 triangles, 128
+// textured standard materials) through the plug-in's entry point, against the
+// cost of writing a file of the same size with one fwrite.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "host/memory_scene.h"
+#include "host/win32_standin.h"
+#include "model/export_options.h"
+#include "plugin/dll_main.h"
+#include "plugin/ms3d_exporter.h"
+#include "plugin/options_dialog.h"
+
+namespace {
+
+const int kMaxVertices = 65534;
+const int kMaxTriangles = 65534;
+const int kMaterials = 128;
+
+// A wavy triangle strip of n vertices and n - 2 triangles (fewer when asked),
+// with one texture vertex per vertex.
+Mesh StripMesh(int vertexCount, int triangleCount, float offset) {
+    Mesh mesh;
+    mesh.setNumVerts(vertexCount);
+    mesh.setNumTVerts(vertexCount);
+    for (int k = 0; k < vertexCount; ++k) {
+        const float x = float(k / 2);
+        const float y = float(k % 2);
+        mesh.verts[k] = Point3(x, y + offset, 0.25f * std::sin(0.1f * x));
+        mesh.tVerts[k] = UVVert(x / float(vertexCount), y, 0);
+    }
+    mesh.setNumFaces(triangleCount);
+    mesh.setNumTVFaces(triangleCount);
+    for (int f = 0; f < triangleCount; ++f) {
+        const DWORD a = DWORD(f % (vertexCount - 2));
+        const DWORD corners[3] = {a, a + 1 + (a & 1), a + 2 - (a & 1)}; // same winding along the strip
+        for (int c = 0; c < 3; ++c) {
+            mesh.faces[f].v[c] = corners[c];
+            mesh.tvFace[f].t[c] = corners[c];
+        }
+        mesh.faces[f].smGroup = 1u << (f / 64 % 3);
+    }
+    return mesh;
+}
+
+// 128 meshes, one material each, together exactly at both limits.
+void BuildLargestScene(MemScene& scene) {
+    for (int i = 0; i < kMaterials; ++i) {
+        const int vertices = kMaxVertices / kMaterials + (i < kMaxVertices % kMaterials ? 1 : 0);
+        const int triangles = kMaxTriangles / kMaterials + (i < kMaxTriangles % kMaterials ? 1 : 0);
+        MemStdMat* material = scene.MakeStdMat("Material " + std::to_string(i));
+        const std::string map = "C:\\textures\\set " + std::to_string(i / 16) + "\\tile" + std::to_string(i) + ".png";
+        material->SetDiffuse(Color(0.2f, 0.4f, 0.6f)).SetShinStr(0.25f);
+        material->SetSubTexmap(ID_DI, scene.MakeBitmapTex(map.c_str()));
+        scene.AddNode("Mesh " + std::to_string(i))
+            .SetObject(scene.MakeMeshObject(StripMesh(vertices, triangles, 2.0f * float(i))))
+            .SetMaterial(material);
+    }
+}
+
+// A directory of its own under the system's temporary directory, removed
+// with its content at the end.
+struct BenchDir {
+    std::filesystem::path path;
+    BenchDir() {
+        path = std::filesystem::temp_directory_path() / ("ms3dexport-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~BenchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+void ExportOnce(CMs3dExporter& exporter, MemScene& scene, const std::string& path) {
+    // Geometric objects, then materials (enabled by the first), then Export.
+    SetDialogActions({ClickOn(IDC_GEOMETRY), ClickOn(IDC_MATERIALS), ClickOn(IDC_EXPORT)});
+    exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene);
+}
+
+// The process's peak resident size so far, in kilobytes (Linux units).
+double PeakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+}
+
+HINSTANCE BenchModule() {
+    static char module;
+    return reinterpret_cast<HINSTANCE>(&module);
+}
+
+void BM_ExportLargest(benchmark::State& state) {
+    DllMain(BenchModule(), DLL_PROCESS_ATTACH, nullptr);
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([](const char*, const char*, UINT) {});
+    MemScene scene;
+    BuildLargestScene(scene);
+    BenchDir dir;
+    const std::string path = (dir.path / "largest.ms3d").string();
+    CMs3dExporter exporter;
+
+    // The process's peak only grows, so the growth over the peak before the
+    // first export of the process is the export's own peak on top of the
+    // scene. The framework runs this function several times; only the first
+    // run sets the baseline.
+    static const double peakBeforeFirstExport = PeakResidentKilobytes();
+    for (auto _ : state)
+        ExportOnce(exporter, scene, path);
+    state.counters["export_peak_kB"] = PeakResidentKilobytes() - peakBeforeFirstExport;
+
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    state.counters["file_bytes"] = error ? 0.0 : double(size);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(error ? 0 : size));
+    exportOptions = ExportOptions();
+    SetMessageBoxPresenter(previous);
+}
+BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
+
+// The floor under the export: the same number of bytes written with one
+// fwrite into a new file.
+void BM_FwriteSameBytes(benchmark::State& state) {
+    DllMain(BenchModule(), DLL_PROCESS_ATTACH, nullptr);
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([](const char*, const char*, UINT) {});
+    MemScene scene;
+    BuildLargestScene(scene);
+    BenchDir dir;
+    const std::string exported = (dir.path / "largest.ms3d").string();
+    CMs3dExporter exporter;
+    ExportOnce(exporter, scene, exported);
+    exportOptions = ExportOptions();
+    SetMessageBoxPresenter(previous);
+
+    std::error_code error;
+    const std::vector<char> bytes(std::size_t(std::filesystem::file_size(exported, error)), 'x');
+    if (error || bytes.empty()) {
+        state.SkipWithError("the export wrote no file");
+        return;
+    }
+    const std::string path = (dir.path / "same.bin").string();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot create the file");
+            break;
+        }
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+    }
+    state.counters["file_bytes"] = double(bytes.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,101 @@
+// Material conversion: a host material of the model's list becomes the file's
+// 361-byte material record when the file is written. Only the standard
+// material is read field by field; any other kind gets the default record.
+// Bitmap paths are reduced to bare file names, since MilkShape looks for
+// textures beside the model file.
+#include "geometry/material_conversion.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/win32.h"
+#include "model/export_model.h"
+#include "model/name_field.h"
+#include "output/ms3d_writer.h"
+
+namespace {
+
+// The file name of the bitmap texture in a map slot, or null when the slot is
+// empty, holds another kind of map, or a bitmap without a file. Maps nested
+// inside other maps are not looked at.
+const char* BitmapPath(Texmap* map) {
+    if (!map || map->ClassID() != BMTEX_CLASS_ID)
+        return nullptr;
+    return static_cast<BitmapTex*>(map)->GetMapName();
+}
+
+// Puts the file name of path into a 128-byte field. The directory goes first,
+// on the whole path, so that a long directory never cuts the name short; a
+// name of 128 characters or more keeps its first 127 and the terminating zero.
+void SetFileName(char (&field)[128], const char* path) {
+    std::vector<char> buffer(path, path + std::strlen(path) + 1);
+    StripDirectory(buffer.data());
+    const std::size_t length = std::strlen(buffer.data());
+    const std::size_t kept = length < sizeof field ? length : sizeof field - 1;
+    std::memcpy(field, buffer.data(), kept);
+    std::memset(field + kept, 0, sizeof field - kept);
+}
+
+void SetColour(float (&field)[4], const Color& colour) {
+    field[0] = colour.r;
+    field[1] = colour.g;
+    field[2] = colour.b;
+    field[3] = 1.0f;
+}
+
+} // namespace
+
+void StripDirectory(char* path) {
+    const char* separator = nullptr;
+    for (const char* c = path; *c; ++c) {
+        if (*c == '\\' || *c == '/')
+            separator = c;
+    }
+    if (separator)
+        std::memmove(path, separator + 1, std::strlen(separator + 1) + 1);
+}
+
+// Every parameter is read at the start of the animation range. The record
+// starts all zero, so the bytes after each name's terminator are zero too.
+ExportMaterial ExportModel::GetMaterial(std::int8_t index) {
+    ExportMaterial record; // all zero; the record has no padding
+
+    if (index < 0 || static_cast<std::size_t>(index) >= materials.size()) {
+        MessageBoxA(nullptr, "index out of bounds!", "GetMaterial", MB_OK | MB_ICONERROR);
+        return record;
+    }
+
+    Mtl* material = materials[static_cast<std::size_t>(index)];
+    if (material->ClassID() != DMTL_CLASS_ID)
+        return DefaultMaterial();
+    StdMat* standard = static_cast<StdMat*>(material);
+    const TimeValue t = animStart;
+
+    const char* name = standard->GetName();
+    CopyName(record.name, name);
+    SetColour(record.diffuse, standard->GetDiffuse(t));
+    SetColour(record.ambient, standard->GetAmbient(t));
+    SetColour(record.specular, standard->GetSpecular(t));
+    SetColour(record.emissive, Color(0.0f, 0.0f, 0.0f));
+    record.transparency = standard->GetOpacity(t);
+    record.mode = 2;
+
+    // The specular level, not the glossiness, drives MilkShape's shininess:
+    // full level (1.0, and the values above it the host allows) is 0, none
+    // is 128.
+    float dull = 1.0f - standard->GetShinStr(t);
+    if (dull < 0.0f)
+        dull = 0.0f;
+    record.shininess = dull * 128.0f;
+
+    // A bitmap counts in its slot whether or not the slot is switched on.
+    // MilkShape multiplies the texture by the diffuse colour, so a textured
+    // material is made white.
+    if (const char* path = BitmapPath(standard->GetSubTexmap(ID_DI))) {
+        SetFileName(record.texture, path);
+        SetColour(record.diffuse, Color(1.0f, 1.0f, 1.0f));
+    }
+    if (const char* path = BitmapPath(standard->GetSubTexmap(ID_OP)))
+        SetFileName(record.alphamap, path);
+    return record;
+}
