@@ -32,6 +32,23 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         U32(bits);
     }
+    // Arrays inside the packed records: a packed field need not be aligned
+    // for its type, so its elements are copied out byte-wise, never read
+    // through a float or u16 pointer.
+    void F32Array(const void* first, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            float v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(first) + i * sizeof v, sizeof v);
+            F32(v);
+        }
+    }
+    void U16Array(const void* first, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(first) + i * sizeof v, sizeof v);
+            U16(v);
+        }
+    }
     // Raw bytes: character fields such as names, which have no byte order.
     void Bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const std::uint8_t*>(data);

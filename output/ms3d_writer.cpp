@@ -23,26 +23,19 @@ const std::int32_t kVersion = 4;
 // 65536) entries so that every count matches the records after it.
 std::uint16_t FileCount(std::size_t size) { return static_cast<std::uint16_t>(size & 0xffffu); }
 
-void WriteFloats(ByteWriter& out, const float* values, int count) {
-    for (int i = 0; i < count; ++i)
-        out.F32(values[i]);
-}
-
 void WriteVertex(ByteWriter& out, const ExportVertex& v) {
     out.U8(v.flags);
-    WriteFloats(out, v.position, 3);
+    out.F32Array(v.position, 3);
     out.U8(v.boneId);
     out.U8(v.referenceCount);
 }
 
 void WriteTriangle(ByteWriter& out, const ExportTriangle& t) {
     out.U16(t.flags);
-    for (std::uint16_t index : t.vertexIndices)
-        out.U16(index);
-    for (const float* normal : t.vertexNormals)
-        WriteFloats(out, normal, 3);
-    WriteFloats(out, t.s, 3);
-    WriteFloats(out, t.t, 3);
+    out.U16Array(t.vertexIndices, 3);
+    out.F32Array(t.vertexNormals, 9); // corner by corner
+    out.F32Array(t.s, 3);
+    out.F32Array(t.t, 3);
     out.U8(t.smoothingGroup);
     out.U8(t.groupIndex);
 }
@@ -60,10 +53,10 @@ void WriteGroup(ByteWriter& out, const ExportGroup& g) {
 
 void WriteMaterial(ByteWriter& out, const ExportMaterial& m) {
     out.Bytes(m.name, sizeof m.name);
-    WriteFloats(out, m.ambient, 4);
-    WriteFloats(out, m.diffuse, 4);
-    WriteFloats(out, m.specular, 4);
-    WriteFloats(out, m.emissive, 4);
+    out.F32Array(m.ambient, 4);
+    out.F32Array(m.diffuse, 4);
+    out.F32Array(m.specular, 4);
+    out.F32Array(m.emissive, 4);
     out.F32(m.shininess);
     out.F32(m.transparency);
     out.U8(m.mode);
@@ -73,15 +66,15 @@ void WriteMaterial(ByteWriter& out, const ExportMaterial& m) {
 
 void WriteKey(ByteWriter& out, const JointKey& k) {
     out.F32(k.time);
-    WriteFloats(out, k.value, 3);
+    out.F32Array(k.value, 3);
 }
 
 void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j) {
     out.U8(j.flags);
     out.Bytes(j.name, sizeof j.name);
     out.Bytes(j.parentName, sizeof j.parentName);
-    WriteFloats(out, j.rotation, 3);
-    WriteFloats(out, j.position, 3);
+    out.F32Array(j.rotation, 3);
+    out.F32Array(j.position, 3);
     out.U16(j.numKeyFramesRot);
     out.U16(j.numKeyFramesTrans);
 }

@@ -13,6 +13,12 @@
 
 #include "model/export_model.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Assimp's MilkShape importer leaks a few bytes of its own on some files;
+// LeakSanitizer would blame the test that happened to read one.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+#endif
+
 namespace {
 
 void CollectNodes(const aiNode* node, const std::string& prefix, std::vector<std::string>& paths) {
@@ -170,8 +176,8 @@ std::string Describe(const std::map<std::string, std::vector<unsigned>>& bones) 
         std::map<std::string, std::vector<unsigned>> bones;
         unsigned corner = 0;
         for (std::uint16_t t : group.triangleIndices) {
-            for (std::uint16_t v : model.triangles[t].vertexIndices) {
-                const ExportVertex& vertex = model.vertices[v];
+            for (int c = 0; c < 3; ++c) {
+                const ExportVertex& vertex = model.vertices[model.triangles[t].vertexIndices[c]];
                 positions.push_back({vertex.position[0], vertex.position[1], vertex.position[2]});
                 if (vertex.boneId != 255)
                     bones[NameOf(model.joints[vertex.boneId].name)].push_back(corner);

@@ -73,11 +73,8 @@ ExportTriangle Triangle(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::
     t.vertexIndices[0] = a;
     t.vertexIndices[1] = b;
     t.vertexIndices[2] = c;
-    for (auto& normal : t.vertexNormals) {
-        normal[0] = 0;
-        normal[1] = 0;
-        normal[2] = 1;
-    }
+    for (int corner = 0; corner < 3; ++corner)
+        t.vertexNormals[corner][2] = 1; // fields of a packed record: no references into them
     t.s[1] = 1;
     t.t[2] = 1;
     t.smoothingGroup = 1;
