@@ -35,14 +35,17 @@
 namespace {
 std::atomic<long> liveAllocations{0};
 }
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into a caller, the pairing of new with free()
+// below looks mismatched to the compiler's checks, though both ends are
+// replaced together.
+__attribute__((noinline)) void* operator new(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
     ++liveAllocations;
     return p;
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     if (!p)
         return;
     --liveAllocations;
