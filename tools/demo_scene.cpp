@@ -1,11 +1,12 @@
 // The demo scene, piece by piece: time settings, the two bones, the body's
-// mesh and its material.
+// mesh and material, and the Skin modifier that binds it to the bones.
 #include "tools/demo_scene.h"
 
 #include "host/memory_controllers.h"
 #include "host/memory_materials.h"
 #include "host/memory_mesh.h"
 #include "host/memory_objects.h"
+#include "host/memory_skin.h"
 #include "host/quat.h"
 
 namespace {
@@ -86,11 +87,21 @@ MemNode& AddBody(MemScene& scene) {
     return body;
 }
 
+// The bottom four vertices follow Hip alone; the top four mostly Spine.
+void AddBodySkin(MemScene& scene, MemNode& body, MemNode& hip, MemNode& spine) {
+    MemSkin* skin = scene.MakeSkin();
+    const int onHip = skin->AddBone(&hip);
+    const int onSpine = skin->AddBone(&spine);
+    skin->Context(&body).AddPoints(4, {{onHip, 1.0f}}).AddPoints(4, {{onSpine, 0.7f}, {onHip, 0.3f}});
+    body.AddModifier(skin);
+}
+
 } // namespace
 
 void BuildDemoScene(MemScene& scene) {
     scene.SetTime(160, 30, 0, 960);
     MemNode& hip = AddHip(scene);
-    AddSpine(scene, hip);
-    AddBody(scene);
+    MemNode& spine = AddSpine(scene, hip);
+    MemNode& body = AddBody(scene);
+    AddBodySkin(scene, body, hip, spine);
 }

@@ -15,6 +15,8 @@
 //   faces spanning x, y in [-0.25, 0.25] and z in [0.75, 1.75] (host frame,
 //   Z up), every side's two faces in a smoothing group of its own and the
 //   unit square mapped onto each side; material "Skin", a standard material
-//   with the bitmap C:\maps\body.png as diffuse map.
+//   with the bitmap C:\maps\body.png as diffuse map; a Skin modifier over
+//   Hip and Spine puts vertices 0..3 fully on Hip and 4..7 on Spine (0.7) and
+//   Hip (0.3).
 // Nodes are enumerated Hip, Spine, Body. Host objects belong to the scene.
 void BuildDemoScene(MemScene& scene);
