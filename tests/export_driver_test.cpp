@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "assimp_oracle.h"
+#include "geometry/node_collector.h"
 #include "host/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
@@ -197,12 +198,62 @@ TEST_F(Driver, DirectoryAsTargetIsLeftAsItWas) {
     EXPECT_EQ(boxes.WithCaption("Done").size(), 1u);
 }
 
+// The whole demo scene as an independent reader sees it: the box's corners
+// bound by height (file frame: Y up), the material with its bare map name,
+// Spine's two rotation keys.
 TEST_F(Driver, AllOptionsExportTheDemoSceneAsAssimpReadsIt) {
     BuildDemoScene(scene);
     const std::string path = dir / "all.ms3d";
     EXPECT_EQ(Export(path, {ClickOn(IDC_ALL)}), 1);
-    EXPECT_TRUE(AssimpAccepts(path));
-    EXPECT_EQ(boxes.WithCaption("Done").size(), 1u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, SummaryText(2, 8, 12, 1, 2, 0, 1));
+
+    AssimpView view;
+    ASSERT_TRUE(AssimpAccepts(path, &view));
+    ASSERT_EQ(view.meshes.size(), 1u);
+    const AssimpMesh& body = view.meshes[0];
+    ASSERT_EQ(body.triangles, 12u);
+    std::vector<std::string> boneOfCorner(body.positions.size());
+    for (const AssimpBone& bone : body.bones) {
+        for (const auto& weight : bone.weights) {
+            EXPECT_EQ(weight.second, 1.0f);
+            boneOfCorner.at(weight.first) += bone.name;
+        }
+    }
+    for (std::size_t c = 0; c < body.positions.size(); ++c) {
+        const float height = body.positions[c][1];
+        EXPECT_EQ(boneOfCorner[c], height < 1.0f ? "Hip" : "Spine") << "corner " << c << " at " << height;
+    }
+
+    ASSERT_EQ(view.materials.size(), 1u);
+    EXPECT_EQ(view.materials[0].name, "Skin");
+    EXPECT_EQ(view.materials[0].texture, "body.png");
+    // White: the diffuse bitmap stands in for the material's diffuse colour.
+    EXPECT_EQ(view.materials[0].diffuse, (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+
+    EXPECT_TRUE(view.HasEdge("<MS3DJointRoot>", "Hip"));
+    EXPECT_TRUE(view.HasEdge("Hip", "Spine"));
+    ASSERT_EQ(view.channels.size(), 1u);
+    EXPECT_EQ(view.channels[0].node, "Spine");
+    EXPECT_EQ(view.channels[0].rotationKeys, 2u);
+}
+
+// The stages by hand, so the model the file was written from can be compared
+// with what Assimp reads, record by record.
+TEST_F(Driver, TheDemoSceneFileAgreesWithItsModel) {
+    BuildDemoScene(scene);
+    ExportModel model(&scene);
+    exportOptions = ExportOptions();
+    exportOptions.exportBones = exportOptions.exportAnimation = true;
+    exportOptions.exportGeometry = exportOptions.exportMaterials = true;
+    SetAxisConversion();
+    NodeCollector collector(scene.GetExpInterface()->theScene);
+    collector.Collect(&model);
+    model.AssembleSkeleton();
+    model.ComputeNormals();
+    const std::string path = dir / "model.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    EXPECT_TRUE(AssimpReadsModel(path, model));
 }
 
 TEST_F(Driver, AStageThatThrowsMidWalkPassesTheExceptionOnAndWritesNothing) {
