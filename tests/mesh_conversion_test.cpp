@@ -553,7 +553,7 @@ TEST_P(Binding, SkinIsPreferredToPhysique) {
 
     ASSERT_EQ(model.vertexBoneNames.size(), 6u);
     VertexBoneName expected;
-    std::strncpy(expected.name, c.bone, sizeof expected.name);
+    std::memcpy(expected.name, c.bone, std::strlen(c.bone)); // short names: zero padded
     const VertexBoneName empty;
     for (int v = 0; v < 3; ++v) {
         EXPECT_TRUE(SameBytes(model.vertexBoneNames[v], empty)) << "vertex " << v;

@@ -32,8 +32,8 @@ protected:
         model.triangles.push_back(t);
     }
     Point3 Normal(int tri, int corner) const {
-        const auto& n = model.triangles[tri].vertexNormals[corner];
-        return Point3(n[0], n[1], n[2]);
+        const ExportTriangle& t = model.triangles[tri]; // packed: read the floats by value
+        return Point3(t.vertexNormals[corner][0], t.vertexNormals[corner][1], t.vertexNormals[corner][2]);
     }
     // Two triangles over the edge (0,0,0)-(1,0,0), folded 90 degrees: the
     // first in the z = 0 plane facing +z, the second in the y = 0 plane
@@ -61,7 +61,8 @@ TEST_F(VertexNormals, NoTrianglesLeavesModelUntouched) {
     Vertex(1, 2, 3);
     model.ComputeNormals();
     EXPECT_TRUE(model.triangles.empty());
-    EXPECT_EQ(model.vertices[0].position[0], 1.0f);
+    const float x = model.vertices[0].position[0];
+    EXPECT_EQ(x, 1.0f);
 }
 
 TEST_F(VertexNormals, SingleTriangleGetsItsFaceNormalWithOrWithoutSmoothing) {
