@@ -4,6 +4,7 @@
 // so a failure never leaves half a model on disk.
 #include "output/ms3d_writer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -79,6 +80,19 @@ void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j) {
     out.U16(j.numKeyFramesTrans);
 }
 
+// The number of bytes SaveFile writes for the model.
+std::size_t FileSize(const ExportModel& model) {
+    std::size_t size = sizeof kSignature + sizeof kVersion + 5 * sizeof(std::uint16_t) + 3 * 4;
+    size += FileCount(model.vertices.size()) * sizeof(ExportVertex);
+    size += FileCount(model.triangles.size()) * sizeof(ExportTriangle);
+    for (std::size_t i = 0; i < FileCount(model.groups.size()); ++i)
+        size += sizeof(ExportGroupHeader) + 2 * model.groups[i].numTriangles + 1;
+    size += std::max<std::size_t>(1, FileCount(model.materials.size())) * sizeof(ExportMaterial);
+    for (std::size_t i = 0; i < FileCount(model.joints.size()); ++i)
+        size += model.joints[i].SerializedSize();
+    return size;
+}
+
 } // namespace
 
 ExportMaterial DefaultMaterial() {
@@ -115,6 +129,9 @@ void ExportJoint::Serialize(std::uint8_t* buffer) const {
 
 bool ExportModel::SaveFile(const char* path) {
     std::vector<std::uint8_t> bytes;
+    // Reserved whole up front: a growing buffer of a large model would hold
+    // its old and new copies at once.
+    bytes.reserve(FileSize(*this));
     ByteWriter out(bytes);
 
     out.Bytes(kSignature, sizeof kSignature);
@@ -162,6 +179,7 @@ bool ExportModel::SaveFile(const char* path) {
         joints[i].Serialize(bytes.data() + at);
     }
 
+    assert(bytes.size() == FileSize(*this));
     if (WriteWholeFile(path, bytes))
         return true;
     const std::string text = std::string("Could not write file:\n") + path;
