@@ -22,6 +22,7 @@
 #include "assimp_skeleton.h"
 #include "ms3d_file_reader.h"
 #include "test_support.h"
+#include "vec3_near.h"
 #include "tools/export_command.h"
 
 namespace {
@@ -29,19 +30,6 @@ namespace {
 const float kHalfPi = 1.5707964f;
 const float kQuarterPi = 0.78539819f;
 const float kRootHalf = 0.70710678f; // sin and cos of 45 deg
-const float kTolerance = 1e-5f;
-
-using Vec3 = std::array<float, 3>;
-
-::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected) {
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(actual[i] - expected[i]) <= kTolerance))
-            return ::testing::AssertionFailure()
-                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not (" << expected[0]
-                   << ", " << expected[1] << ", " << expected[2] << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 int RunProgram(const std::vector<std::string>& args) {
     std::ostringstream out;

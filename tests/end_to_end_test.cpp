@@ -48,6 +48,7 @@
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
 #include "test_support.h"
+#include "vec3_near.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ const HINSTANCE kTestModule = reinterpret_cast<HINSTANCE>(static_cast<std::uintp
 
 const float kHalfPi = 1.5707964f;
 const float kRootHalf = 0.70710678f; // 1 / sqrt(2)
-const float kTolerance = 1e-5f;
-
-using Vec3 = std::array<float, 3>;
-
-::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected) {
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(actual[i] - expected[i]) <= kTolerance))
-            return ::testing::AssertionFailure()
-                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not (" << expected[0]
-                   << ", " << expected[1] << ", " << expected[2] << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 Matrix3 Translation(float x, float y, float z) { return TransMatrix(Point3(x, y, z)); }
 
