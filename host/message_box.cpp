@@ -10,13 +10,17 @@ MessageBoxPresenter& CurrentPresenter() {
     static MessageBoxPresenter presenter;
     return presenter;
 }
+HWND lastOwner = nullptr;
 } // namespace
+
+HWND LastMessageBoxOwner() { return lastOwner; }
 
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     return std::exchange(CurrentPresenter(), std::move(presenter));
 }
 
-int MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    lastOwner = hWnd;
     if (CurrentPresenter())
         CurrentPresenter()(lpText ? lpText : "", lpCaption ? lpCaption : "", uType);
     return IDOK;

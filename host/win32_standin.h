@@ -17,6 +17,10 @@ using MessageBoxPresenter = std::function<void(const char* text, const char* cap
 // boxes go nowhere. Modal boxes return IDOK at once.
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// The owner window of the last message box shown (null for none, and before
+// any box).
+HWND LastMessageBoxOwner();
+
 // A user's action in a modal dialog: a click on a control, or a close
 // request (the caption's close box, WM_CLOSE).
 struct DialogAction {

@@ -121,6 +121,7 @@ TEST_F(Driver, WithNoOptionTickedWritesThe397BytesAndShowsZeroCounts) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "Done");
     EXPECT_EQ(boxes.Boxes()[0].type, MB_OK);
     EXPECT_EQ(boxes.Boxes()[0].text, SummaryText(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(LastMessageBoxOwner(), nullptr);
 }
 
 TEST_F(Driver, AClosedDialogExportsWithTheBoxesAsTheyStand) {

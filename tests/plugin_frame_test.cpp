@@ -152,6 +152,7 @@ TEST_F(PluginFrame, AboutBoxIsOnePlainBoxCaptionedAbout) {
               "with the milkshape3d data format.");
     EXPECT_EQ(recorder.boxes[0].caption, "About");
     EXPECT_EQ(recorder.boxes[0].type, MB_OK);
+    EXPECT_EQ(LastMessageBoxOwner(), FakeHostWindow()); // the only box with an owner
 }
 
 // LoadString of the stand-in, with a table of its own.
