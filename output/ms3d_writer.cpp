@@ -111,8 +111,11 @@ ExportMaterial DefaultMaterial() {
     return m;
 }
 
+// A key list longer than 65535 is cut like every other list, to its first
+// (size modulo 65536) keys, which is what its 16-bit count holds.
 std::size_t ExportJoint::SerializedSize() const {
-    return sizeof(ExportJointHeader) + sizeof(JointKey) * (rotationKeys.size() + positionKeys.size());
+    return sizeof(ExportJointHeader) +
+           sizeof(JointKey) * (FileCount(rotationKeys.size()) + FileCount(positionKeys.size()));
 }
 
 void ExportJoint::Serialize(std::uint8_t* buffer) const {
@@ -120,10 +123,10 @@ void ExportJoint::Serialize(std::uint8_t* buffer) const {
     record.reserve(SerializedSize());
     ByteWriter out(record);
     WriteJointHeader(out, *this);
-    for (const JointKey& key : rotationKeys)
-        WriteKey(out, key);
-    for (const JointKey& key : positionKeys)
-        WriteKey(out, key);
+    for (std::size_t i = 0; i < FileCount(rotationKeys.size()); ++i)
+        WriteKey(out, rotationKeys[i]);
+    for (std::size_t i = 0; i < FileCount(positionKeys.size()); ++i)
+        WriteKey(out, positionKeys[i]);
     std::memcpy(buffer, record.data(), record.size());
 }
 

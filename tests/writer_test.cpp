@@ -218,6 +218,22 @@ TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) 
     EXPECT_EQ(record, expected);
 }
 
+// A count holds the low 16 bits of its list's size; the records after it
+// must be exactly that many, or every later byte of the file is misread.
+TEST(JointRecord, KeyListsPast65535AreCutToWhatTheirCountsHold) {
+    ExportJoint joint = Joint("Spine", nullptr);
+    joint.rotationKeys.assign(65537, Key(0.0f, 0, 0, 0));
+    joint.rotationKeys[0] = Key(0.25f, 1, 2, 3);
+    joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size() & 0xffffu);
+    ASSERT_EQ(joint.numKeyFramesRot, 1u);
+    ASSERT_EQ(joint.SerializedSize(), 93u + 16u);
+
+    Bytes record(joint.SerializedSize(), 0xEE);
+    joint.Serialize(record.data());
+    EXPECT_EQ(Bytes(record.begin() + 89, record.end()),
+              Concat({U16(1), U16(0), F32(0.25f), F32(1), F32(2), F32(3)}));
+}
+
 TEST(JointRecord, WithoutKeysIsItsHeader) {
     ExportJoint joint = Joint("Hip", nullptr);
     EXPECT_EQ(joint.SerializedSize(), 93u);
