@@ -225,7 +225,8 @@ TEST(JointRecord, KeyListsPast65535AreCutToWhatTheirCountsHold) {
     joint.rotationKeys.assign(65537, Key(0.0f, 0, 0, 0));
     joint.rotationKeys[0] = Key(0.25f, 1, 2, 3);
     joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size() & 0xffffu);
-    ASSERT_EQ(joint.numKeyFramesRot, 1u);
+    const unsigned count = joint.numKeyFramesRot; // packed: read by value
+    ASSERT_EQ(count, 1u);
     ASSERT_EQ(joint.SerializedSize(), 93u + 16u);
 
     Bytes record(joint.SerializedSize(), 0xEE);
