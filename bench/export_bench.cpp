@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "host/win32_standin.h"
 #include "model/export_options.h"
 #include "plugin/dll_main.h"

@@ -41,7 +41,7 @@
 
 #include "assimp_oracle.h"
 #include "assimp_skeleton.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "host/quat.h"
 #include "ms3d_file_reader.h"
 #include "plugin/dll_main.h"

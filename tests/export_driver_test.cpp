@@ -13,7 +13,7 @@
 
 #include "assimp_oracle.h"
 #include "geometry/node_collector.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"

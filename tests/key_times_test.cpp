@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/node_collector.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "skeleton/key_times.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/material_conversion.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "output/ms3d_writer.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "output/message_boxes.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"

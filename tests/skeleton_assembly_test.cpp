@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/node_collector.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"

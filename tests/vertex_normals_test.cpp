@@ -5,7 +5,7 @@
 #include <random>
 
 #include "full_scan_normals.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
 

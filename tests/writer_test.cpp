@@ -16,7 +16,7 @@
 #endif
 
 #include "assimp_oracle.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/name_field.h"
 #include "output/file_output.h"

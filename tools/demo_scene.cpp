@@ -2,11 +2,11 @@
 // mesh and material, and the Skin modifier that binds it to the bones.
 #include "tools/demo_scene.h"
 
-#include "host/memory_controllers.h"
-#include "host/memory_materials.h"
-#include "host/memory_mesh.h"
-#include "host/memory_objects.h"
-#include "host/memory_skin.h"
+#include "memhost/memory_controllers.h"
+#include "memhost/memory_materials.h"
+#include "memhost/memory_mesh.h"
+#include "memhost/memory_objects.h"
+#include "memhost/memory_skin.h"
 #include "host/quat.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // two-bone skeleton and a box-shaped body, small enough to check by hand.
 #pragma once
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 
 // Fills an empty scene:
 // - time: 160 ticks per frame, 30 frames per second, range 0..960 ticks

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "tools/arguments.h"

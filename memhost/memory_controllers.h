@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/control.h"
-#include "host/memory_counters.h"
+#include "memhost/memory_counters.h"
 
 // Any controller: its class, super class and sub-animatables in order. A sub
 // slot may be null (SubAnim then gives null). Euler XYZ rotation controllers

@@ -1,5 +1,5 @@
 // Objects of the in-memory host and their conversion to triangle objects.
-#include "host/memory_objects.h"
+#include "memhost/memory_objects.h"
 
 Object* MemTriObject::ConvertToType(TimeValue t, Class_ID obtype) {
     convertTimes.push_back(t);

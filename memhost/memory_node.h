@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/inode.h"
-#include "host/memory_keyed_transform.h"
+#include "memhost/memory_keyed_transform.h"
 
 class MemScene;
 

@@ -1,5 +1,5 @@
 // Materials and maps of the in-memory host.
-#include "host/memory_materials.h"
+#include "memhost/memory_materials.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/iskin.h"
-#include "host/memory_counters.h"
+#include "memhost/memory_counters.h"
 #include "host/object.h"
 
 // One point's assignment: an index into the modifier's bone list (not

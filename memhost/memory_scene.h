@@ -98,14 +98,14 @@
 #include <vector>
 
 #include "host/interface.h"
-#include "host/memory_controllers.h"
-#include "host/memory_materials.h"
-#include "host/memory_mesh.h"
-#include "host/memory_modifiers.h"
-#include "host/memory_node.h"
-#include "host/memory_objects.h"
-#include "host/memory_physique.h"
-#include "host/memory_skin.h"
+#include "memhost/memory_controllers.h"
+#include "memhost/memory_materials.h"
+#include "memhost/memory_mesh.h"
+#include "memhost/memory_modifiers.h"
+#include "memhost/memory_node.h"
+#include "memhost/memory_objects.h"
+#include "memhost/memory_physique.h"
+#include "memhost/memory_skin.h"
 
 class MemScene : public Interface, public IScene {
 public:

@@ -1,5 +1,5 @@
 // Modifier stacks of the in-memory host.
-#include "host/memory_modifiers.h"
+#include "memhost/memory_modifiers.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Keyed node transforms of the in-memory host.
-#include "host/memory_keyed_transform.h"
+#include "memhost/memory_keyed_transform.h"
 
 Matrix3 MemKeyedTransform::At(TimeValue t, const Matrix3& rest) const {
     Matrix3 result = rest;

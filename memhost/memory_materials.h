@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/material.h"
-#include "host/memory_keyed_value.h"
+#include "memhost/memory_keyed_value.h"
 
 // The slots of a material or map: maps by slot id. Slots not filled are null.
 class MemSubTexmaps {

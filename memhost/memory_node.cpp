@@ -1,9 +1,9 @@
-#include "host/memory_node.h"
+#include "memhost/memory_node.h"
 
 #include <utility>
 
-#include "host/memory_modifiers.h"
-#include "host/memory_scene.h"
+#include "memhost/memory_modifiers.h"
+#include "memhost/memory_scene.h"
 
 MemNode::MemNode(MemScene* s, std::string n, MemNode* p) : scene(s), name(std::move(n)), parent(p) {}
 

@@ -1,6 +1,6 @@
 // Controllers of the in-memory host: sub-animatable lists, the transform
 // controller's key search with its wrap-around, and float-track keys.
-#include "host/memory_controllers.h"
+#include "memhost/memory_controllers.h"
 
 #include <algorithm>
 #include <cstddef>

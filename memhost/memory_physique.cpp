@@ -1,6 +1,6 @@
 // The Physique modifier of the in-memory host and the interfaces it hands
 // out.
-#include "host/memory_physique.h"
+#include "memhost/memory_physique.h"
 
 #include <cassert>
 #include <cstddef>

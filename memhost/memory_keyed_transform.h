@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/matrix3.h"
-#include "host/memory_keyed_value.h"
+#include "memhost/memory_keyed_value.h"
 
 class MemKeyedTransform {
 public:

@@ -1,6 +1,6 @@
 // Mesh building from literal arrays; the cube is the usual 8-vertex,
 // 12-triangle box with two triangles per side.
-#include "host/memory_mesh.h"
+#include "memhost/memory_mesh.h"
 
 Mesh MakeMesh(std::initializer_list<Point3> verts, std::initializer_list<MeshTri> faces,
               std::initializer_list<UVVert> tVerts, std::initializer_list<MeshTVTri> tvFaces) {

@@ -1,5 +1,5 @@
 // The Skin modifier of the in-memory host and the interfaces it hands out.
-#include "host/memory_skin.h"
+#include "memhost/memory_skin.h"
 
 #include <cstddef>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/iphysique.h"
-#include "host/memory_counters.h"
+#include "memhost/memory_counters.h"
 #include "host/object.h"
 
 // The vertices Physique deforms on one node, in order. Every vertex

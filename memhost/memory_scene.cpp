@@ -1,4 +1,4 @@
-#include "host/memory_scene.h"
+#include "memhost/memory_scene.h"
 
 #include <cstdint>
 
