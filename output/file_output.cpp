@@ -33,16 +33,6 @@ std::string UnusedTemporaryName(const std::string& path) {
     return std::string();
 }
 
-// Every byte written and the file closed without error.
-bool WriteAndClose(std::FILE* file, const std::vector<std::uint8_t>& bytes) {
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::ferror(file) == 0 && ok;
-    // The close can still fail (a delayed write error), and it must run anyway.
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
 bool ReplaceWith(const std::string& temporary, const std::string& path) {
     if (std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
@@ -58,16 +48,48 @@ bool ReplaceWith(const std::string& temporary, const std::string& path) {
 
 } // namespace
 
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temporary = UnusedTemporaryName(path);
-    if (temporary.empty())
+FileReplacement::FileReplacement(const std::string& path) : target(path), temporary(UnusedTemporaryName(path)) {
+    if (!temporary.empty())
+        file = std::fopen(temporary.c_str(), "wb");
+}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+bool FileReplacement::Write(const void* data, std::size_t size) {
+    if (!file || failed)
         return false;
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (size != 0 && std::fwrite(data, 1, size, file) != size)
+        failed = true;
+    return !failed;
+}
+
+bool FileReplacement::Commit() {
     if (!file)
         return false;
-    if (!WriteAndClose(file, bytes) || !ReplaceWith(temporary, path)) {
-        std::remove(temporary.c_str());
-        return false;
+    bool ok = !failed && std::fflush(file) == 0 && std::ferror(file) == 0;
+    // The close can still fail (a delayed write error), and it must run anyway.
+    ok = std::fclose(file) == 0 && ok;
+    file = nullptr;
+    if (ok && ReplaceWith(temporary, target)) {
+        temporary.clear();
+        return true;
     }
-    return true;
+    Discard();
+    return false;
+}
+
+void FileReplacement::Discard() {
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!temporary.empty()) {
+        std::remove(temporary.c_str());
+        temporary.clear();
+    }
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    FileReplacement output(path);
+    return output.IsOpen() && output.Write(bytes.data(), bytes.size()) && output.Commit();
 }

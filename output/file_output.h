@@ -1,14 +1,46 @@
 // Whole-file output: a file is either written completely or not at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-// Writes bytes as the file at path, replacing any file of that name. The
-// bytes go to a temporary file in the same directory ("<path>.part", or
-// "<path>.<n>.part" when that name is taken), which is renamed over path only
-// after every write and the close have succeeded. Returns false when that
-// failed; then no temporary file is left and an existing file at path is
-// unchanged. Shows no message: the caller reports.
+// A new file that replaces the file at its target path in one step once it
+// is complete. The bytes go to a temporary file in the target's directory,
+// which Commit renames over the target only after every write and the close
+// have succeeded. Whatever fails, no temporary file is left behind and an
+// existing file at the target is unchanged. Shows no message: the caller
+// reports.
+class FileReplacement {
+public:
+    // Creates the temporary file; IsOpen tells whether that worked.
+    explicit FileReplacement(const std::string& path);
+    // Removes the temporary file unless Commit replaced the target with it.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+
+    // Appends size bytes (buffered). False once any write has failed; later
+    // writes are then ignored.
+    bool Write(const void* data, std::size_t size);
+
+    // Flushes and closes the temporary file and renames it over the target.
+    // False when any write, the close or the rename failed.
+    bool Commit();
+
+private:
+    void Discard();
+
+    std::string target;
+    std::string temporary;
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+// Writes bytes as the file at path, replacing any file of that name, through
+// a FileReplacement. Returns false when that failed.
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
