@@ -44,13 +44,16 @@ struct ConvertedInput {
 };
 
 // Reads input in a child process (assimp may crash on a malformed file) and
-// fills scene from what it sent. A file with no mesh and no bone is a
-// failure too: there would be nothing to write.
-ConvertedInput ConvertInput(const std::string& input, MemScene& scene) {
+// fills scene from what it sent, printing what the reader left out. A file
+// with no mesh and no bone is a failure too: there would be nothing to
+// write.
+ConvertedInput ConvertInput(const std::string& input, MemScene& scene, std::ostream& err) {
     ConvertedInput converted;
     if (!ReadSceneIsolated(input, converted.source, &converted.error))
         return converted;
     converted.summary = BuildHostScene(converted.source, scene);
+    Warn(err, converted.source.warnings);
+    Warn(err, converted.summary.warnings);
     if (!converted.summary.HasContent())
         converted.error = "nothing to convert: no mesh with triangles and no bone";
     return converted;
@@ -70,16 +73,15 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     case Arguments::Request::Invalid:
         return BadArguments(err, parsed.error);
     case Arguments::Request::Export:
+    case Arguments::Request::Info:
         break;
     }
 
     MemScene scene;
     if (parsed.request == Arguments::Request::Info) {
-        const ConvertedInput input = ConvertInput(parsed.inputPath, scene);
+        const ConvertedInput input = ConvertInput(parsed.inputPath, scene, err);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
-        Warn(err, input.source.warnings);
-        Warn(err, input.summary.warnings);
         out << SceneInfoText(input.source, input.summary);
         return kExitWritten;
     }
@@ -93,11 +95,9 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed.inputPath.empty()) {
         BuildDemoScene(scene);
     } else {
-        input = ConvertInput(parsed.inputPath, scene);
+        input = ConvertInput(parsed.inputPath, scene, err);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
-        Warn(err, input.source.warnings);
-        Warn(err, input.summary.warnings);
     }
     DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
     SetDialogActions(std::move(clicks));
