@@ -255,11 +255,12 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
         EXPECT_EQ(ReadFileBytes(dir / got.texture), sourceBytes) << got.texture;
     }
     // Corners whose source gives a normal. The exporter smooths with equal
-    // weights per face; two sources weight differently or wind some faces
-    // against their normals, and fall short of 95 %: their measured shares
-    // are the floor here (spider.fbx 94.4 %: 14 triangles in some legs wound
-    // against their normals; Testwuson.X 87.8 %: normals weighted by area or
-    // angle, up to 10 degrees off at irregular vertices).
+    // weights per face; two sources' own normals are weighted otherwise and
+    // fall short of 95 %, so their measured shares are the floor here:
+    // spider.fbx 94.4 % (in each leg mesh 42 of 294 corners are more than
+    // 18 degrees off; the file also has 28 degenerate triangles and 4 wound
+    // against their normals), Testwuson.X 87.8 % (88 % within 5 degrees, 99 %
+    // within 18).
     const std::string fixture = GetParam();
     const std::size_t percent = fixture == "x/Testwuson.X" ? 87 : fixture == "fbx/spider.fbx" ? 94 : 95;
     EXPECT_GE(normalsWithin5Degrees * 100, corners * percent) << normalsWithin5Degrees << " of " << corners;
