@@ -465,13 +465,14 @@ TEST_F(SkeletonAssembly, KeysPastThe65535thAreLeftOutInTimeOrderWithOneWarning) 
         int positionKeys;
     };
     const KeyedBone bones[] = {{"Long", 65537, 65536}, {"Exact", 65535, 2}, {"Double", 2 * 65536, 0}};
+    float x = 0; // apart, so that no two are merged
     for (const KeyedBone& bone : bones) {
         MemTMController* controller = scene.MakeTMController();
         for (int k = 0; k < bone.rotationKeys; ++k)
             controller->AddRotationKeyTimes({k * frame});
         for (int k = 0; k < bone.positionKeys; ++k)
             controller->AddPositionKeyTimes({k * frame});
-        Bone(bone.name, nullptr, Point3(0, 0, 0)).SetTMController(controller);
+        Bone(bone.name, nullptr, Point3(x++, 0, 0)).SetTMController(controller);
     }
     ExportModel model(&scene);
     Collect(model);
