@@ -147,9 +147,7 @@ TEST_F(MaterialConversion, OnlyTopLevelBitmapsWithAFileCount) {
 // with null: either way the slot counts as holding no bitmap file, so the
 // diffuse colour stays as read (a white diffuse would paint the model white
 // with no texture to show).
-// Disabled until material conversion treats the empty name as no file: it
-// now takes "" for a file name and makes the diffuse white.
-TEST_F(MaterialConversion, DISABLED_BitmapsWithAnEmptyFileNameCountAsNoFile) {
+TEST_F(MaterialConversion, BitmapsWithAnEmptyFileNameCountAsNoFile) {
     Listed("Empty").SetSubTexmap(ID_DI, scene.MakeBitmapTex("")).SetSubTexmap(ID_OP, scene.MakeBitmapTex(""));
     Listed("Null").SetSubTexmap(ID_DI, scene.MakeBitmapTex(nullptr)).SetSubTexmap(ID_OP, scene.MakeBitmapTex(nullptr));
     EXPECT_TRUE(SameRecord(model.GetMaterial(0), DefaultsRecord("Empty")));
