@@ -17,6 +17,9 @@ const int kMaterialsId = 1007;
 // The static control that holds a message box's text.
 const int kMessageBoxTextId = 0xFFFF;
 const DWORD kPatience = 20000; // milliseconds to wait for a window to react
+// How often the user looks at the screen, in milliseconds: every look costs
+// the host thread time too, which counts under an emulator.
+const DWORD kPollInterval = 50;
 
 struct ExpectedControl {
     int id;
@@ -70,7 +73,7 @@ bool WaitUntil(Done done) {
     while (!done()) {
         if (GetTickCount() - start > kPatience)
             return false;
-        Sleep(10);
+        Sleep(kPollInterval);
     }
     return true;
 }
@@ -147,7 +150,7 @@ void DialogUser::Watch() {
             else
                 AnswerBox(window);
         }
-        Sleep(10);
+        Sleep(kPollInterval);
     }
 }
 

@@ -15,6 +15,7 @@
 // Exit status: 0 when every check passed, 1 otherwise, 2 for bad arguments.
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>

@@ -2,6 +2,7 @@
 
 #include "scenes/every_stage_scene.h"
 #include "scenes/pal_rate_scene.h"
+#include "scenes/warning_scene.h"
 #include "tools/demo_scene.h"
 
 bool BuildNamedScene(const std::string& name, MemScene& scene) {
@@ -11,9 +12,11 @@ bool BuildNamedScene(const std::string& name, MemScene& scene) {
         BuildEveryStageScene(scene);
     else if (name == "pal-rate")
         BuildPalRateScene(scene);
+    else if (name == "warnings")
+        BuildWarningScene(scene);
     else
         return false;
     return true;
 }
 
-const char* SceneNames() { return "demo, every-stage, pal-rate"; }
+const char* SceneNames() { return "demo, every-stage, pal-rate, warnings"; }

@@ -7,8 +7,9 @@
 #include "memhost/memory_scene.h"
 
 // Builds the named scene into an empty one: "demo" (the command-line
-// program's), "every-stage" (the end-to-end test's) or "pal-rate" (25 fps,
-// 192 ticks per frame). False for any other name.
+// program's), "every-stage" (the end-to-end test's), "pal-rate" (25 fps,
+// 192 ticks per frame) or "warnings" (boxes of every kind). False for any
+// other name.
 bool BuildNamedScene(const std::string& name, MemScene& scene);
 
 // The names BuildNamedScene knows, for messages.
