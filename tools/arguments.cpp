@@ -32,14 +32,14 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         if (arg == "--")
             switchesEnded = true;
         else if (!switchesEnded && arg == "--help")
-            return Arguments{Arguments::Request::Help, {}, false, {}, {}};
+            return Arguments{Arguments::Request::Help, {}, false, {}, {}, {}};
     }
     switchesEnded = false;
     for (const std::string& arg : args) {
         if (arg == "--")
             switchesEnded = true;
         else if (!switchesEnded && arg == "--version")
-            return Arguments{Arguments::Request::Version, {}, false, {}, {}};
+            return Arguments{Arguments::Request::Version, {}, false, {}, {}, {}};
     }
 
     Arguments parsed;
@@ -53,6 +53,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--") {
             switchesEnded = true;
+            continue;
+        }
+        if (arg == "--info") {
+            parsed.request = Arguments::Request::Info;
             continue;
         }
         anySwitch = true;
@@ -73,23 +77,39 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     if (!anySwitch)
         parsed.all = true;
 
+    if (parsed.request == Arguments::Request::Info) {
+        if (paths.size() != 1)
+            return Invalid("--info takes one input path, got " + std::to_string(paths.size()));
+        if (paths[0].empty())
+            return Invalid("the input path is empty");
+        parsed.inputPath = paths[0];
+        return parsed;
+    }
     if (paths.empty())
         return Invalid("missing the output path");
-    if (paths.size() > 1)
-        return Invalid("one output path expected, got " + std::to_string(paths.size()) + " paths");
-    if (paths[0].empty())
+    if (paths.size() > 2)
+        return Invalid("an input and an output path expected, got " + std::to_string(paths.size()) + " paths");
+    if (paths.size() == 2) {
+        if (paths[0].empty())
+            return Invalid("the input path is empty");
+        parsed.inputPath = paths[0];
+    }
+    if (paths.back().empty())
         return Invalid("the output path is empty");
-    parsed.outputPath = paths[0];
+    parsed.outputPath = paths.back();
     return parsed;
 }
 
 const char* UsageText() {
-    return "Usage: ms3dexport [OPTIONS] OUTPUT.ms3d\n"
+    return "Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d\n"
+           "       ms3dexport --info INPUT\n"
            "\n"
-           "Exports the built-in demo scene (bones Hip and Spine, a box-shaped mesh Body\n"
-           "with the material Skin) to a MilkShape 3D file, through the same export\n"
-           "operation and options dialog as the 3ds Max plug-in. Each option ticks one box\n"
-           "of the dialog; without any option, the dialog's \"All\" button is pressed.\n"
+           "Writes a MilkShape 3D file through the same export operation and options dialog\n"
+           "as the 3ds Max plug-in. With INPUT, the scene is read from that file (glTF, FBX,\n"
+           "Collada, DirectX .x, B3D, MD5, OBJ, SMD and every other format Debian's assimp\n"
+           "reads); without it, the built-in demo scene is exported (bones Hip and Spine, a\n"
+           "box-shaped mesh Body with the material Skin). Each option ticks one box of the\n"
+           "dialog; without any option, the dialog's \"All\" button is pressed.\n"
            "\n"
            "Options:\n"
            "  --bones                export bone nodes as joints\n"
@@ -99,12 +119,26 @@ const char* UsageText() {
            "  --selected-bones-only  export only selected bones\n"
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
+           "  --info                 print the meshes, materials, bones and clips found in\n"
+           "                         INPUT, and write nothing\n"
            "  --help                 print this help and exit\n"
            "  --version              print the version and exit\n"
            "\n"
+           "From INPUT are converted: every mesh as one object named after its node\n"
+           "(polygons triangulated, texture coordinates of the first channel, the source's\n"
+           "hard edges), placed as in the source; each material's name, colours, opacity,\n"
+           "shininess and diffuse texture. Every texture the file names is put beside\n"
+           "OUTPUT (embedded ones written out, external ones copied); an existing\n"
+           "different file is kept. Not converted: points and lines, cameras, lights,\n"
+           "further UV channels, vertex colours, other texture kinds; skeletons, skins and\n"
+           "animation are listed by --info but not yet exported from INPUT.\n"
+           "\n"
            "Every message box the export shows is printed to standard error as one line,\n"
            "\"Caption: text\", with the text's line breaks shown as \" | \" and its tabs as a\n"
-           "space. The closing summary is also printed as it is to standard output.\n"
+           "space. The closing summary is also printed as it is to standard output. What\n"
+           "the reader leaves out or cannot find is printed to standard error as\n"
+           "\"ms3dexport: warning: ...\".\n"
            "\n"
-           "Exit status: 0 the file was written, 1 it was not, 2 bad arguments.\n";
+           "Exit status: 0 the file was written (or --info printed), 1 it was not (INPUT\n"
+           "cannot be read, or the file cannot be written), 2 bad arguments.\n";
 }

@@ -1,4 +1,5 @@
-// The command line of ms3dexport: option switches and the output path.
+// The command line of ms3dexport: option switches, the input scene file and
+// the output path.
 #pragma once
 
 #include <string>
@@ -7,19 +8,22 @@
 #include "model/export_options.h"
 
 struct Arguments {
-    enum class Request { Export, Help, Version, Invalid };
+    // Info: --info INPUT, print what the reader finds and write nothing.
+    enum class Request { Export, Info, Help, Version, Invalid };
     Request request = Request::Export;
     // The boxes to tick in the options dialog. With all, "All" is pressed and
     // only selectedBonesOnly and noSmoothing are read from here.
     ExportOptions options;
     bool all = false;       // --all, or no switch at all
+    std::string inputPath;  // the scene file to convert; empty: the demo scene
     std::string outputPath; // the file to write
     std::string error;      // for Invalid: what is wrong, one line
 };
 
 // Parses the arguments after the program name. --help, then --version, win
 // over everything else. "--" ends the switches, so a path may start with '-'.
-// Paths are taken in order; today the only one is the output path.
+// Paths are taken in order: OUTPUT alone, or INPUT then OUTPUT; with --info
+// only INPUT.
 Arguments ParseArguments(const std::vector<std::string>& args);
 
 // The text --help prints.

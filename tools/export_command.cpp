@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "import/host_scene.h"
+#include "import/isolated_reading.h"
+#include "import/texture_placement.h"
 #include "memhost/memory_scene.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
@@ -9,6 +12,7 @@
 #include "tools/box_printer.h"
 #include "tools/demo_scene.h"
 #include "tools/dialog_clicks.h"
+#include "tools/scene_info.h"
 
 namespace {
 
@@ -20,6 +24,36 @@ HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::
 int BadArguments(std::ostream& err, const std::string& message) {
     err << "ms3dexport: " << message << "\nTry 'ms3dexport --help'.\n";
     return kExitBadArguments;
+}
+
+int CannotRead(std::ostream& err, const std::string& input, const std::string& reason) {
+    err << "ms3dexport: cannot read '" << input << "': " << reason << '\n';
+    return kExitNotWritten;
+}
+
+void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings)
+        err << "ms3dexport: warning: " << warning << '\n';
+}
+
+// A scene file read into the in-memory host, or the reason it could not be.
+struct ConvertedInput {
+    ImportedScene source;
+    HostSceneSummary summary;
+    std::string error; // empty on success
+};
+
+// Reads input in a child process (assimp may crash on a malformed file) and
+// fills scene from what it sent. A file with no mesh and no bone is a
+// failure too: there would be nothing to write.
+ConvertedInput ConvertInput(const std::string& input, MemScene& scene) {
+    ConvertedInput converted;
+    if (!ReadSceneIsolated(input, converted.source, &converted.error))
+        return converted;
+    converted.summary = BuildHostScene(converted.source, scene);
+    if (!converted.summary.HasContent())
+        converted.error = "nothing to convert: no mesh with triangles and no bone";
+    return converted;
 }
 
 } // namespace
@@ -39,17 +73,44 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         break;
     }
 
+    MemScene scene;
+    if (parsed.request == Arguments::Request::Info) {
+        const ConvertedInput input = ConvertInput(parsed.inputPath, scene);
+        if (!input.error.empty())
+            return CannotRead(err, parsed.inputPath, input.error);
+        Warn(err, input.source.warnings);
+        Warn(err, input.summary.warnings);
+        out << SceneInfoText(input.source, input.summary);
+        return kExitWritten;
+    }
+
     std::string error;
     std::vector<DialogAction> clicks = ClicksForOptions(parsed.options, parsed.all, &error);
     if (!error.empty())
         return BadArguments(err, error);
 
-    MemScene scene;
-    BuildDemoScene(scene);
+    ConvertedInput input;
+    if (parsed.inputPath.empty()) {
+        BuildDemoScene(scene);
+    } else {
+        input = ConvertInput(parsed.inputPath, scene);
+        if (!input.error.empty())
+            return CannotRead(err, parsed.inputPath, input.error);
+        Warn(err, input.source.warnings);
+        Warn(err, input.summary.warnings);
+    }
     DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
     SetDialogActions(std::move(clicks));
-    BoxPrinter printer(err, out);
-    CMs3dExporter exporter;
-    const int result = exporter.DoExport(parsed.outputPath.c_str(), scene.GetExpInterface(), &scene);
-    return result == 1 ? kExitWritten : kExitNotWritten;
+    int result = 0;
+    {
+        BoxPrinter printer(err, out);
+        CMs3dExporter exporter;
+        result = exporter.DoExport(parsed.outputPath.c_str(), scene.GetExpInterface(), &scene);
+    }
+    if (result != 1)
+        return kExitNotWritten;
+    // Only what the file names: with materials exported.
+    if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials))
+        Warn(err, PlaceTextures(input.source, input.summary.materials, parsed.inputPath, parsed.outputPath));
+    return kExitWritten;
 }

@@ -1,5 +1,5 @@
-// ms3dexport: exports the demo scene to a MilkShape 3D file from the command
-// line. See tools/arguments.cpp for the usage.
+// ms3dexport: converts a scene file (or exports the demo scene) to a
+// MilkShape 3D file from the command line. See tools/arguments.cpp for the usage.
 #include <iostream>
 #include <string>
 #include <vector>

@@ -1,0 +1,103 @@
+#include "import/host_mesh.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// Position and normal as bit patterns, -0 counted as +0.
+struct WeldKey {
+    std::uint32_t bits[6] = {};
+    bool operator==(const WeldKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+};
+
+struct WeldKeyHash {
+    std::size_t operator()(const WeldKey& k) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::uint32_t b : k.bits)
+            h = (h ^ b) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+std::uint32_t Bits(float v) {
+    v += 0.0f; // -0 becomes +0
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+WeldKey KeyOf(const ImportedMesh& mesh, std::size_t v) {
+    WeldKey key;
+    for (int i = 0; i < 3; ++i)
+        key.bits[i] = Bits(mesh.positions[v][i]);
+    if (!mesh.normals.empty()) {
+        for (int i = 0; i < 3; ++i)
+            key.bits[3 + i] = Bits(mesh.normals[v][i]);
+    }
+    return key;
+}
+
+template <std::size_t N> bool AllFinite(const std::vector<std::array<float, N>>& values) {
+    for (const auto& value : values) {
+        for (float v : value) {
+            if (!std::isfinite(v))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NonFiniteParts(const ImportedMesh& mesh) {
+    std::string parts;
+    if (!AllFinite(mesh.positions))
+        parts = "positions";
+    if (!AllFinite(mesh.uvs))
+        parts += std::string(parts.empty() ? "" : " and ") + "texture coordinates";
+    return parts;
+}
+
+Mesh MakeHostMesh(const ImportedMesh& source) {
+    const std::size_t n = source.positions.size();
+    std::vector<DWORD> welded(n);
+    std::vector<Point3> verts;
+    verts.reserve(n);
+    std::unordered_map<WeldKey, DWORD, WeldKeyHash> first;
+    first.reserve(n);
+    for (std::size_t v = 0; v < n; ++v) {
+        const auto inserted = first.emplace(KeyOf(source, v), static_cast<DWORD>(verts.size()));
+        if (inserted.second) {
+            const SourceVec3& p = source.positions[v];
+            verts.emplace_back(p[0], p[1], p[2]);
+        }
+        welded[v] = inserted.first->second;
+    }
+
+    Mesh mesh;
+    mesh.setNumVerts(static_cast<int>(verts.size()));
+    for (std::size_t v = 0; v < verts.size(); ++v)
+        mesh.verts[v] = verts[v];
+    const int numFaces = static_cast<int>(source.triangles.size());
+    mesh.setNumFaces(numFaces);
+    for (int f = 0; f < numFaces; ++f) {
+        const SourceTriangle& triangle = source.triangles[static_cast<std::size_t>(f)];
+        Face& face = mesh.faces[f];
+        for (int k = 0; k < 3; ++k)
+            face.v[k] = welded[triangle[static_cast<std::size_t>(k)]];
+        face.smGroup = 1;
+    }
+    if (!source.uvs.empty()) {
+        mesh.setNumTVerts(static_cast<int>(source.uvs.size()));
+        for (std::size_t v = 0; v < source.uvs.size(); ++v)
+            mesh.tVerts[v] = UVVert(source.uvs[v][0], source.uvs[v][1], 0.0f);
+        mesh.setNumTVFaces(numFaces);
+        for (int f = 0; f < numFaces; ++f) {
+            for (int k = 0; k < 3; ++k)
+                mesh.tvFace[f].t[k] = source.triangles[static_cast<std::size_t>(f)][static_cast<std::size_t>(k)];
+        }
+    }
+    return mesh;
+}

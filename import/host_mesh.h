@@ -1,0 +1,25 @@
+// A source mesh as the host holds one: vertices welded, texture coordinates
+// on the triangle corners, every face in one smoothing group.
+//
+// assimp splits a vertex wherever any attribute differs, UV seams included;
+// the host keeps UVs per corner, so vertices that share position and normal
+// become one again. Vertices whose normals differ stay apart: the exporter
+// smooths over shared vertices only, so its normals then follow the source's
+// hard edges.
+#pragma once
+
+#include <string>
+
+#include "host/mesh.h"
+#include "import/imported_scene.h"
+
+// What of the mesh is not finite ("positions", "texture coordinates"), or
+// empty when all of it is. Nothing non-finite may reach the file.
+std::string NonFiniteParts(const ImportedMesh& mesh);
+
+// Vertices: the source's, welded where position and normal (when the source
+// has normals) are bit for bit the same. Faces: the source's triangles in
+// order, smoothing group 1. Texture vertices: the source's first UV channel,
+// one per source vertex, with each face's texture corners naming the source
+// vertices; none when the source has no UVs.
+Mesh MakeHostMesh(const ImportedMesh& source);
