@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "import/frame_change.h"
+
 namespace {
 
 // The source's column-vector transform as the host's row-vector Matrix3:
@@ -44,12 +46,11 @@ void SetTimeline(MemScene& scene, const SkeletonPlan& plan, int framesPerSecond)
                                                               : static_cast<TimeValue>(end));
 }
 
-MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string& name, MemNode* parent,
-                     const Matrix3& sourceToHost) {
+MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string& name, MemNode* parent) {
     // A top bone carries the frame change; below it, transforms relative to
     // a parent are the same numbers in either frame.
-    const bool top = parent == nullptr;
-    const Matrix3 toFrame = top ? sourceToHost : Matrix3(TRUE);
+    const bool top = bone.parent < 0;
+    const Matrix3 toFrame = top ? SourceToHostNodeTM(SourceMatrix{}) : Matrix3(TRUE);
     MemNode& node = scene.AddNode(name, parent);
     node.SetObject(scene.MakeOldBone()).SetRelativeToParent(!top).SetNodeTM(HostMatrix(bone.restLocal) * toFrame);
     for (const PlannedRotationKey& key : bone.rotations) {

@@ -20,13 +20,12 @@ TimeValue HostTicks(double seconds);
 void SetTimeline(MemScene& scene, const SkeletonPlan& plan, int framesPerSecond);
 
 // Makes the host node of bone, named name, under parent (the node of the
-// bone's parent bone; null for a top bone, which then sits under the scene's
-// root). sourceToHost is the frame change (a rotation) from the source's
-// frame to the host's. A bone's keys shape its transform and its controller
-// reports the plan's key times; a top bone's transform is its world
-// transform, the others' are relative to their parents.
-MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string& name, MemNode* parent,
-                     const Matrix3& sourceToHost);
+// bone's parent bone; for a top bone, the host node of its source parent, or
+// null for the scene's root). A bone's keys shape its transform and its
+// controller reports the plan's key times. A top bone's transform is its
+// world transform, turned into the host's frame (import/frame_change.h);
+// the others' are relative to their parents.
+MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string& name, MemNode* parent);
 
 // Puts a Skin modifier on meshNode for a skinned or rigidly bound mesh:
 // host vertex i takes the weights of source vertex sourceVertex[i] (all of a

@@ -136,7 +136,7 @@ void BuildHost(const ImportedScene& source, const SkeletonPlan& plan, int fps, M
     std::vector<MemNode*> boneNodes;
     for (const PlannedBone& bone : plan.bones) {
         MemNode* parent = bone.parent >= 0 ? boneNodes[static_cast<std::size_t>(bone.parent)] : nullptr;
-        boneNodes.push_back(&AddBoneNode(scene, bone, bone.name, parent, SourceToHost()));
+        boneNodes.push_back(&AddBoneNode(scene, bone, bone.name, parent));
     }
     for (const PlannedMesh& planned : plan.meshes) {
         const ImportedMesh& mesh = source.meshes[planned.mesh];
