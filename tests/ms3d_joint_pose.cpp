@@ -57,7 +57,9 @@ int JointIndex(const Ms3dFile& file, const std::string& name) {
     return -1;
 }
 
-std::vector<Eigen::Affine3d> JointWorlds(const Ms3dFile& file, double seconds, KeyConvention convention) {
+namespace {
+
+std::vector<Eigen::Affine3d> Worlds(const Ms3dFile& file, double seconds, KeyConvention convention, bool keyed) {
     const std::size_t n = file.joints.size();
     std::vector<Eigen::Affine3d> world(n, Eigen::Affine3d::Identity());
     std::vector<int> state(n, 0); // 0 not done, 1 in progress, 2 done
@@ -67,8 +69,9 @@ std::vector<Eigen::Affine3d> JointWorlds(const Ms3dFile& file, double seconds, K
         state[j] = 1;
         const FileJoint& joint = file.joints[j];
         const Eigen::Quaterniond restRotation = EulerXYZ(joint.rotation);
-        const Eigen::Quaterniond keyRotation = KeyRotation(joint.rotationKeys, seconds);
-        const Eigen::Vector3d keyPosition = KeyPosition(joint.positionKeys, seconds);
+        const Eigen::Quaterniond keyRotation =
+            keyed ? KeyRotation(joint.rotationKeys, seconds) : Eigen::Quaterniond::Identity();
+        const Eigen::Vector3d keyPosition = keyed ? KeyPosition(joint.positionKeys, seconds) : Eigen::Vector3d::Zero();
         Eigen::Affine3d local = Eigen::Affine3d::Identity();
         local.linear() = (restRotation * keyRotation).toRotationMatrix();
         local.translation() = convention == KeyConvention::RestThenKey
@@ -87,6 +90,16 @@ std::vector<Eigen::Affine3d> JointWorlds(const Ms3dFile& file, double seconds, K
     for (std::size_t j = 0; j < n; ++j)
         resolve(j);
     return world;
+}
+
+} // namespace
+
+std::vector<Eigen::Affine3d> JointWorlds(const Ms3dFile& file, double seconds, KeyConvention convention) {
+    return Worlds(file, seconds, convention, true);
+}
+
+std::vector<Eigen::Affine3d> JointRestWorlds(const Ms3dFile& file) {
+    return Worlds(file, 0, KeyConvention::RestThenKey, false);
 }
 
 std::vector<double> FileKeySeconds(const Ms3dFile& file) {

@@ -23,6 +23,10 @@ enum class KeyConvention { RestThenKey, PositionAdded };
 // root.
 std::vector<Eigen::Affine3d> JointWorlds(const Ms3dFile& file, double seconds, KeyConvention convention);
 
+// Per joint, in file order: its world transform at rest, the rest poses
+// composed down the chain, keys ignored.
+std::vector<Eigen::Affine3d> JointRestWorlds(const Ms3dFile& file);
+
 // Every key time of the file, in seconds, ascending, unique.
 std::vector<double> FileKeySeconds(const Ms3dFile& file);
 

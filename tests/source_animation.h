@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <assimp/matrix4x4.h>
-#include <assimp/vector3.h>
+#include <assimp/types.h> // aiMatrix4x4 and aiVector3D with their operations
 
 struct aiScene;
 namespace Assimp {
