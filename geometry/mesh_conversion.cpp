@@ -36,6 +36,13 @@ bool VertexIndicesValid(const Mesh& mesh) {
     return true;
 }
 
+// True when the transform turns space inside out (negative determinant of its
+// axis rows), as for objects mirrored in the host.
+bool Mirrors(const Matrix3& m) {
+    const Point3 x = m.GetRow(0), y = m.GetRow(1), z = m.GetRow(2);
+    return x.x * (y.y * z.z - y.z * z.y) - x.y * (y.x * z.z - y.z * z.x) + x.z * (y.x * z.y - y.y * z.x) < 0.0f;
+}
+
 // The group's material index, a signed byte in the file. A material met
 // before keeps the index of its first listing, as long as that position fits
 // in a non-negative byte; otherwise the material is listed (again) and gets
@@ -118,6 +125,13 @@ void ExportModel::AddMesh(Object* object, INode* node) {
             vertexBoneNames.push_back(VertexBoneName());
     }
 
+    // A mirroring transform reverses every face's winding; reading the
+    // corners in reverse order (texture corners with them) keeps the faces
+    // and their normals pointing outward.
+    const int corners[3] = {0, 1, 2};
+    const int reversed[3] = {0, 2, 1};
+    const int* order = Mirrors(nodeToWorld) ? reversed : corners;
+
     const std::uint8_t groupIndex = static_cast<std::uint8_t>(groups.size() & 0xffu);
     // Texture faces are only there while there are texture vertices; a mesh
     // lacking either gets s = t = 0 on every corner.
@@ -128,7 +142,7 @@ void ExportModel::AddMesh(Object* object, INode* node) {
         if (hasTextureVertices) {
             const TVFace& tvFace = mesh.tvFace[f];
             for (int k = 0; k < 3; ++k) {
-                const DWORD i = tvFace.t[k];
+                const DWORD i = tvFace.t[order[k]];
                 if (i >= static_cast<DWORD>(mesh.numTVerts)) {
                     // This corner and the later ones keep s = t = 0.
                     ShowMeshBox(node, "Found invalid tCoord index!", MB_ICONERROR);
@@ -142,7 +156,7 @@ void ExportModel::AddMesh(Object* object, INode* node) {
         // Only smoothing groups 1 to 8 fit into the file's byte.
         triangle.smoothingGroup = static_cast<std::uint8_t>(face.smGroup & 0xffu);
         for (int k = 0; k < 3; ++k)
-            triangle.vertexIndices[k] = static_cast<std::uint16_t>(face.v[k] + firstVertex);
+            triangle.vertexIndices[k] = static_cast<std::uint16_t>(face.v[order[k]] + firstVertex);
         triangle.groupIndex = groupIndex;
         triangles.push_back(triangle);
     }

@@ -24,15 +24,10 @@ namespace {
 
 // assimp reports the faces it drops and other repairs through its logger;
 // those warnings go to the user with ours.
-// Validation warnings come one per vertex or face (such as skin weights
-// that do not sum to 1): only the first is kept, with a count of the others.
+// Each distinct warning is kept once.
 class WarningCollector : public Assimp::LogStream {
 public:
     explicit WarningCollector(std::vector<std::string>& sink) : sink(sink) {}
-    ~WarningCollector() override {
-        if (moreValidation > 0)
-            sink.push_back("assimp: " + std::to_string(moreValidation) + " more validation warnings like it");
-    }
     void write(const char* message) override {
         std::string line(message);
         // "Warn,  T0: text\n": keep the text.
@@ -41,11 +36,6 @@ public:
             line.erase(0, text + 2);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
-        if (line.rfind("Validation warning", 0) == 0 && sawValidation) {
-            ++moreValidation;
-            return;
-        }
-        sawValidation = sawValidation || line.rfind("Validation warning", 0) == 0;
         if (seen.insert(line).second)
             sink.push_back("assimp: " + line);
     }
@@ -53,8 +43,6 @@ public:
 private:
     std::vector<std::string>& sink;
     std::set<std::string> seen;
-    bool sawValidation = false;
-    unsigned moreValidation = 0;
 };
 
 // Attaches a WarningCollector to assimp's global logger while it lives.
@@ -221,8 +209,9 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
     Assimp::Importer importer;
     // FBX pivots folded into their nodes: no "$AssimpFbx$" helper nodes.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    const aiScene* source =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+    // No validation step: it costs a pass over every array, and the reading
+    // below checks every index it follows.
+    const aiScene* source = importer.ReadFile(path, aiProcess_Triangulate);
     if (!source || !source->mRootNode) {
         *error = importer.GetErrorString();
         if (error->empty())

@@ -56,7 +56,7 @@ const ParseCase kParseCases[] = {
     {{"--", "--help"}, R::Export, true, "------", "--help", ""},
     {{}, R::Invalid, false, "------", "", "missing the output path"},
     {{"--bones"}, R::Invalid, false, "------", "", "missing the output path"},
-    {{"a.ms3d", "b.ms3d"}, R::Invalid, false, "------", "", "one output path expected, got 2"},
+    {{"in.glb", "b.ms3d", "c.ms3d"}, R::Invalid, false, "------", "", "an input and an output path expected, got 3"},
     {{"--bogus", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '--bogus'"},
     {{"-b", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '-b'"},
     {{"--Bones", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '--Bones'"},
@@ -114,7 +114,8 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
     const CommandRun help = RunCommand({"--help"});
     EXPECT_EQ(help.status, kExitWritten);
     EXPECT_EQ(help.out, UsageText());
-    EXPECT_NE(help.out.find("Usage: ms3dexport [OPTIONS] OUTPUT.ms3d"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d"), std::string::npos);
+    EXPECT_NE(help.out.find("ms3dexport --info INPUT"), std::string::npos);
     EXPECT_TRUE(help.err.empty());
     const CommandRun version = RunCommand({"--version"});
     EXPECT_EQ(version.status, kExitWritten);
@@ -125,7 +126,7 @@ TEST(Command, BadArgumentsExitWith2AndWriteNothing) {
     TempDir dir;
     const std::string path = dir / "out.ms3d";
     const std::vector<std::vector<std::string>> runs = {
-        {"--bogus", path}, {}, {path, path}, {"--animation", path}, {"--materials", path},
+        {"--bogus", path}, {}, {path, path, path}, {"--animation", path}, {"--materials", path},
         {"--animation", "--geometry", path}};
     for (const auto& args : runs) {
         const CommandRun run = RunCommand(args);

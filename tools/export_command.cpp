@@ -47,9 +47,10 @@ struct ConvertedInput {
 };
 
 // Reads input in a child process (assimp may crash on a malformed file) and
-// fills scene from what it sent, with the clips --clip chooses. A file with
-// no mesh and no bone is a failure too: there would be nothing to write.
-ConvertedInput ConvertInput(const Arguments& parsed, MemScene& scene) {
+// fills scene from what it sent, with the clips --clip chooses, printing
+// what the reader left out. A file with no mesh and no bone is a failure
+// too: there would be nothing to write.
+ConvertedInput ConvertInput(const Arguments& parsed, MemScene& scene, std::ostream& err) {
     ConvertedInput converted;
     if (!ReadSceneIsolated(parsed.inputPath, converted.source, &converted.error))
         return converted;
@@ -60,6 +61,8 @@ ConvertedInput ConvertInput(const Arguments& parsed, MemScene& scene) {
     converted.summary = BuildHostScene(converted.source, scene, &converted.skeleton, parsed.framesPerSecond);
     for (const std::string& note : SkeletonNotes(converted.skeleton, converted.source))
         converted.summary.warnings.push_back(note);
+    Warn(err, converted.source.warnings);
+    Warn(err, converted.summary.warnings);
     if (!converted.summary.HasContent())
         converted.error = "nothing to convert: no mesh with triangles and no bone";
     return converted;
@@ -85,13 +88,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
     MemScene scene;
     if (parsed.request == Arguments::Request::Info) {
-        const ConvertedInput input = ConvertInput(parsed, scene);
+        const ConvertedInput input = ConvertInput(parsed, scene, err);
         if (!input.badClip.empty())
             return BadArguments(err, input.badClip);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
-        Warn(err, input.source.warnings);
-        Warn(err, input.summary.warnings);
         out << SceneInfoText(input.source, input.summary);
         return kExitWritten;
     }
@@ -105,13 +106,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed.inputPath.empty()) {
         BuildDemoScene(scene);
     } else {
-        input = ConvertInput(parsed, scene);
+        input = ConvertInput(parsed, scene, err);
         if (!input.badClip.empty())
             return BadArguments(err, input.badClip);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
-        Warn(err, input.source.warnings);
-        Warn(err, input.summary.warnings);
         if (parsed.clip == "all")
             PrintClipFrames(input.skeleton, input.source, out);
     }
