@@ -157,7 +157,7 @@ std::vector<SourceVertex> SourceAnimation::Vertices(int clip, double seconds) co
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             const aiMesh& mesh = *scene->mMeshes[node->mMeshes[i]];
             const unsigned n = mesh.mNumVertices;
-            std::vector<aiVector3D> sum(n, aiVector3D(0, 0, 0));
+            std::vector<aiVector3D> sum(n, aiVector3D(0, 0, 0)), normalSum(n, aiVector3D(0, 0, 0));
             std::vector<double> total(n, 0), strongest(n, -1);
             std::vector<std::string> bone(n);
             std::vector<unsigned> count(n, 0);
@@ -167,12 +167,15 @@ std::vector<SourceVertex> SourceAnimation::Vertices(int clip, double seconds) co
                 if (!boneNode)
                     continue;
                 const aiMatrix4x4 meshToWorld = World(boneNode, clip, seconds) * skinBone.mOffsetMatrix;
+                const aiMatrix3x3 normalToWorld = aiMatrix3x3(meshToWorld).Inverse().Transpose();
                 for (unsigned w = 0; w < skinBone.mNumWeights; ++w) {
                     const aiVertexWeight& weight = skinBone.mWeights[w];
                     if (weight.mVertexId >= n || !(weight.mWeight >= 0) || !std::isfinite(weight.mWeight))
                         continue;
                     const unsigned v = weight.mVertexId;
                     sum[v] += (meshToWorld * mesh.mVertices[v]) * weight.mWeight;
+                    if (mesh.mNormals)
+                        normalSum[v] += (normalToWorld * mesh.mNormals[v]) * weight.mWeight;
                     total[v] += weight.mWeight;
                     ++count[v];
                     if (weight.mWeight > strongest[v]) {
@@ -181,8 +184,14 @@ std::vector<SourceVertex> SourceAnimation::Vertices(int clip, double seconds) co
                     }
                 }
             }
+            const aiMatrix3x3 nodeNormalToWorld = aiMatrix3x3(nodeToWorld).Inverse().Transpose();
             for (unsigned v = 0; v < n; ++v) {
                 SourceVertex vertex;
+                if (mesh.mNormals) {
+                    vertex.normal = total[v] > 0 ? normalSum[v] : nodeNormalToWorld * mesh.mNormals[v];
+                    if (vertex.normal.Length() > 0)
+                        vertex.normal.Normalize();
+                }
                 if (total[v] > 0) {
                     vertex.position = sum[v] / static_cast<float>(total[v]);
                     vertex.bone = bone[v];

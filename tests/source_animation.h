@@ -8,7 +8,8 @@
 // posed by linear blend skinning with the bones' world transforms times
 // their offset matrices; weights that are NaN, negative or name no node are
 // left out and the rest normalised; a vertex left without weights stays
-// where its node puts it.
+// where its node puts it. Normals go with the blended transforms' inverse
+// transposes.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,7 @@ class Importer;
 
 struct SourceVertex {
     aiVector3D position;
+    aiVector3D normal;    // unit; zero when the mesh has no normals
     std::string bone;     // the strongest bone's name, "" for none
     bool fullyBound = false; // one bone with all the weight
 };
