@@ -173,6 +173,7 @@ void BM_KeyEvaluation(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         synthetic.model->joints = collected; // evaluation turns times into seconds
+        synthetic.scene.TransformsChanged();  // nothing remembered from the last round
         state.ResumeTiming();
         for (ExportJoint& joint : synthetic.model->joints)
             joint.EvaluateKeys();
