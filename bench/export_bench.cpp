@@ -1,6 +1,8 @@
 // A whole export at the model's limits (65534 vertices, 65534 triangles, 128
 // textured standard materials) through the plug-in's entry point, against the
-// cost of writing a file of the same size with one fwrite.
+// cost of writing a file of the same size with one fwrite; and exports of
+// many meshes with as many distinct materials, whose cost should grow
+// linearly with their number.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -159,5 +161,35 @@ void BM_FwriteSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond);
+
+// n one-triangle meshes, each with a material of its own. Past the 128th
+// material the file's signed material index wraps and material conversion
+// answers out of range (its boxes are swallowed here); every material is
+// still listed, looked up and written.
+void BM_ExportManyMaterials(benchmark::State& state) {
+    DllMain(BenchModule(), DLL_PROCESS_ATTACH, nullptr);
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([](const char*, const char*, UINT) {});
+    const int count = int(state.range(0));
+    MemScene scene;
+    for (int i = 0; i < count; ++i) {
+        MemStdMat* material = scene.MakeStdMat("Material " + std::to_string(i));
+        material->SetDiffuse(Color(0.2f, 0.4f, 0.6f));
+        scene.AddNode("Mesh " + std::to_string(i))
+            .SetObject(scene.MakeMeshObject(StripMesh(3, 1, float(i))))
+            .SetMaterial(material);
+    }
+    BenchDir dir;
+    const std::string path = (dir.path / "materials.ms3d").string();
+    CMs3dExporter exporter;
+    for (auto _ : state)
+        ExportOnce(exporter, scene, path);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    state.counters["file_bytes"] = error ? 0.0 : double(size);
+    state.SetComplexityN(count);
+    exportOptions = ExportOptions();
+    SetMessageBoxPresenter(previous);
+}
+BENCHMARK(BM_ExportManyMaterials)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -1,6 +1,10 @@
 // Vertex normals on a connected grid at the model's triangle limit: the
-// per-vertex triangle lists against the plain full scan.
+// per-vertex triangle lists against the plain full scan (which must give the
+// same bits); and on a fan whose every triangle shares one vertex.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
 
 #include "full_scan_normals.h"
 #include "memhost/memory_scene.h"
@@ -40,6 +44,45 @@ void FillGrid(ExportModel& model, int triangleCount) {
     }
 }
 
+// One hub vertex shared by every triangle, the rim vertices around it; the
+// smoothing bytes change every 16 triangles.
+void FillFan(ExportModel& model, int triangleCount) {
+    const int rim = triangleCount + 1;
+    ExportVertex hub;
+    hub.position[1] = 1;
+    model.vertices.push_back(hub);
+    for (int k = 0; k < rim; ++k) {
+        const float angle = 6.2831855f * float(k) / float(rim);
+        ExportVertex v;
+        v.position[0] = std::cos(angle);
+        v.position[2] = std::sin(angle);
+        model.vertices.push_back(v);
+    }
+    const std::uint8_t bytes[] = {0, 1, 2, 3, 0x10, 0x81};
+    for (int k = 0; k < triangleCount; ++k) {
+        ExportTriangle t;
+        t.smoothingGroup = bytes[k / 16 % 6];
+        t.vertexIndices[0] = 0;
+        t.vertexIndices[1] = std::uint16_t(k + 2);
+        t.vertexIndices[2] = std::uint16_t(k + 1);
+        model.triangles.push_back(t);
+    }
+}
+
+void BM_ComputeNormalsFan(benchmark::State& state) {
+    MemScene scene;
+    ExportModel model(&scene);
+    FillFan(model, int(state.range(0)));
+    exportOptions = ExportOptions();
+    for (auto _ : state) {
+        model.ComputeNormals();
+        benchmark::DoNotOptimize(model.triangles.data());
+    }
+    state.counters["per_triangle"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ComputeNormalsFan)->Arg(65532)->Unit(benchmark::kMillisecond);
+
 void BM_ComputeNormals(benchmark::State& state) {
     MemScene scene;
     ExportModel model(&scene);
@@ -49,6 +92,8 @@ void BM_ComputeNormals(benchmark::State& state) {
         model.ComputeNormals();
         benchmark::DoNotOptimize(model.triangles.data());
     }
+    state.counters["per_triangle"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComputeNormals)->Arg(65534)->Unit(benchmark::kMillisecond);
 
@@ -60,6 +105,17 @@ void BM_ComputeNormalsFullScan(benchmark::State& state) {
         FullScanNormals(model, false);
         benchmark::DoNotOptimize(model.triangles.data());
     }
+    // The fast normals must be these, bit for bit.
+    ExportModel fast(&scene);
+    fast.vertices = model.vertices;
+    fast.triangles = model.triangles;
+    exportOptions = ExportOptions();
+    fast.ComputeNormals();
+    const bool same = std::memcmp(fast.triangles.data(), model.triangles.data(),
+                                  model.triangles.size() * sizeof(ExportTriangle)) == 0;
+    if (!same)
+        state.SkipWithError("the fast normals differ from the full scan's");
+    state.counters["bit_identical"] = same ? 1 : 0;
 }
 BENCHMARK(BM_ComputeNormalsFullScan)->Arg(65534)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,7 +5,9 @@
 // Vertices are taken one for one from the host mesh; nothing is welded or
 // split. Texture coordinates live on the triangle corners, so a vertex with
 // different coordinates on different faces stays one vertex.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "host/win32.h"
 #include "model/axis_conversion.h"
@@ -19,6 +21,12 @@ namespace {
 // Counts in the file are 16 bits wide and 0xFFFF is kept clear, so a model
 // holds at most 65534 vertices and 65534 triangles.
 const std::int64_t kCountLimit = 0xFFFF;
+
+template <class Record>
+void ReserveCountLimit(std::vector<Record>& list) {
+    if (list.capacity() < static_cast<std::size_t>(kCountLimit))
+        list.reserve(static_cast<std::size_t>(kCountLimit));
+}
 
 void ShowMeshBox(INode* node, const char* text, UINT icon) {
     MessageBoxA(nullptr, text, node->GetName(), MB_OK | icon);
@@ -43,23 +51,36 @@ bool Mirrors(const Matrix3& m) {
     return x.x * (y.y * z.z - y.z * z.y) - x.y * (y.x * z.z - y.z * z.x) + x.z * (y.x * z.y - y.y * z.x) < 0.0f;
 }
 
+// The position of the material's first listing in model.materials, or the
+// size of the list when it is not listed. The index catches up with entries
+// appended since the last call, by this stage or by anyone else.
+std::size_t FirstListing(ExportModel& model, Mtl* material) {
+    const std::vector<Mtl*>& materials = model.materials;
+    if (model.materialsIndexed > materials.size()) {
+        model.firstListing.clear();
+        model.materialsIndexed = 0;
+    }
+    for (; model.materialsIndexed < materials.size(); ++model.materialsIndexed)
+        model.firstListing.emplace(materials[model.materialsIndexed], model.materialsIndexed);
+    const auto listed = model.firstListing.find(material);
+    return listed == model.firstListing.end() ? materials.size() : listed->second;
+}
+
 // The group's material index, a signed byte in the file. A material met
 // before keeps the index of its first listing, as long as that position fits
 // in a non-negative byte; otherwise the material is listed (again) and gets
 // the low byte of its new position. Only the first listing is looked at.
-std::uint8_t MaterialIndex(std::vector<Mtl*>& materials, Mtl* material) {
+std::uint8_t MaterialIndex(ExportModel& model, Mtl* material) {
     if (!material || !exportOptions.exportMaterials)
         return 0;
-    for (std::size_t i = 0; i < materials.size(); ++i) {
-        if (materials[i] != material)
-            continue;
-        const std::uint8_t index = static_cast<std::uint8_t>(i & 0xffu);
+    const std::size_t first = FirstListing(model, material);
+    if (first < model.materials.size()) {
+        const std::uint8_t index = static_cast<std::uint8_t>(first & 0xffu);
         if (static_cast<std::int8_t>(index) >= 0)
             return index;
-        break;
     }
-    const std::uint8_t index = static_cast<std::uint8_t>(materials.size() & 0xffu);
-    materials.push_back(material);
+    const std::uint8_t index = static_cast<std::uint8_t>(model.materials.size() & 0xffu);
+    model.materials.push_back(material);
     return index;
 }
 
@@ -108,7 +129,15 @@ void ExportModel::AddMesh(Object* object, INode* node) {
     }
 
     ExportGroup group;
-    group.materialIndex = MaterialIndex(materials, node->GetMtl());
+    group.materialIndex = MaterialIndex(*this, node->GetMtl());
+
+    // The model never holds more than the count limit, so reserving it once
+    // means the lists are never copied as they grow; capacity that is never
+    // written costs address space only.
+    ReserveCountLimit(vertices);
+    ReserveCountLimit(triangles);
+    if (exportOptions.exportBones)
+        ReserveCountLimit(vertexBoneNames);
 
     // Object space to the host's world (Z up) by the node, then to the
     // file's Y-up frame: two products one after the other, not one combined

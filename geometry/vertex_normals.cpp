@@ -2,10 +2,15 @@
 // normals of the triangles that share its vertex and its smoothing byte
 // (exact byte equality, not a shared bit), summed in increasing triangle
 // order. Instead of scanning every triangle for every corner, the triangles
-// of each vertex are listed once (compressed rows, in increasing order), which
-// gives the same contributing set in the same order: bit-identical sums.
+// of each vertex are listed once (compressed rows, in increasing order), and
+// each (vertex, smoothing byte) sum is made once in one walk over its
+// vertex's row and handed to every corner that shares it. Same contributing
+// set, same order: bit-identical to the full scan, in time linear in the
+// number of triangles even where thousands of them meet at one vertex.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,49 +19,45 @@
 
 namespace {
 
-Point3 PositionOf(const ExportVertex& v) { return Point3(v.position[0], v.position[1], v.position[2]); }
+// What the normals need of a triangle record, read once into a compact
+// array: the wide packed records are then only written to.
+struct TriangleCorners {
+    std::uint16_t v[3];
+    std::uint8_t smoothingGroup;
+};
 
-// Unit right-handed normal of the corner order A, B, C; zero for a
-// degenerate triangle.
-std::vector<Point3> FaceNormals(const ExportModel& model) {
-    std::vector<Point3> faceNormals;
-    faceNormals.reserve(model.triangles.size());
-    for (const ExportTriangle& tri : model.triangles) {
-        Point3 a = PositionOf(model.vertices[tri.vertexIndices[0]]);
-        Point3 b = PositionOf(model.vertices[tri.vertexIndices[1]]);
-        Point3 c = PositionOf(model.vertices[tri.vertexIndices[2]]);
-        faceNormals.push_back(Normalize((a - c) ^ (b - c)));
-    }
-    return faceNormals;
-}
+Point3 PositionOf(const ExportVertex& v) { return Point3(v.position[0], v.position[1], v.position[2]); }
 
 // For every vertex, the triangles that use it, each once, in increasing order.
 struct VertexTriangles {
     std::vector<std::uint32_t> first; // per vertex, index into triangles; one extra at the end
     std::vector<std::uint32_t> triangles;
 
-    explicit VertexTriangles(const std::vector<ExportTriangle>& tris) {
+    explicit VertexTriangles(const std::vector<TriangleCorners>& tris) {
         std::uint32_t vertexCount = 0;
-        for (const ExportTriangle& tri : tris)
-            for (int k = 0; k < 3; ++k)
-                vertexCount = std::max<std::uint32_t>(vertexCount, tri.vertexIndices[k] + 1u);
+        for (const TriangleCorners& tri : tris)
+            for (std::uint16_t v : tri.v)
+                vertexCount = std::max<std::uint32_t>(vertexCount, v + 1u);
         first.assign(vertexCount + 1u, 0);
         ForEachUse(tris, [&](std::uint16_t v, std::uint32_t) { ++first[v + 1u]; });
         for (std::uint32_t v = 0; v < vertexCount; ++v)
             first[v + 1u] += first[v];
         triangles.resize(first[vertexCount]);
-        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        ForEachUse(tris, [&](std::uint16_t v, std::uint32_t t) { triangles[fill[v]++] = t; });
+        // Filling moves each row's start to the next row's start; shifting
+        // the starts back afterwards saves a second array of cursors.
+        ForEachUse(tris, [&](std::uint16_t v, std::uint32_t t) { triangles[first[v]++] = t; });
+        for (std::uint32_t v = vertexCount; v > 0; --v)
+            first[v] = first[v - 1u];
+        first[0] = 0;
     }
+
+    std::uint32_t VertexCount() const { return static_cast<std::uint32_t>(first.size() - 1); }
 
     // Calls use(vertex, triangle) once per distinct vertex of each triangle.
     template <class Use>
-    static void ForEachUse(const std::vector<ExportTriangle>& tris, Use use) {
+    static void ForEachUse(const std::vector<TriangleCorners>& tris, Use use) {
         for (std::uint32_t t = 0; t < tris.size(); ++t) {
-            // Read by value: the record is packed.
-            const std::uint16_t a = tris[t].vertexIndices[0];
-            const std::uint16_t b = tris[t].vertexIndices[1];
-            const std::uint16_t c = tris[t].vertexIndices[2];
+            const std::uint16_t a = tris[t].v[0], b = tris[t].v[1], c = tris[t].v[2];
             use(a, t);
             if (b != a)
                 use(b, t);
@@ -77,7 +78,22 @@ void SetCornerNormal(ExportTriangle& tri, int corner, const Point3& n) {
 void ExportModel::ComputeNormals() {
     if (triangles.empty())
         return;
-    const std::vector<Point3> faceNormals = FaceNormals(*this);
+
+    // Unit right-handed normal of the corner order A, B, C; zero for a
+    // degenerate triangle.
+    std::vector<TriangleCorners> corners(triangles.size());
+    std::vector<Point3> faceNormals(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const ExportTriangle& tri = triangles[i];
+        TriangleCorners& c = corners[i];
+        for (int k = 0; k < 3; ++k)
+            c.v[k] = tri.vertexIndices[k]; // packed: read by value
+        c.smoothingGroup = tri.smoothingGroup;
+        const Point3 a = PositionOf(vertices[c.v[0]]);
+        const Point3 b = PositionOf(vertices[c.v[1]]);
+        const Point3 p = PositionOf(vertices[c.v[2]]);
+        faceNormals[i] = Normalize((a - p) ^ (b - p));
+    }
 
     if (exportOptions.noSmoothing) {
         for (std::size_t i = 0; i < triangles.size(); ++i)
@@ -86,23 +102,45 @@ void ExportModel::ComputeNormals() {
         return;
     }
 
-    const VertexTriangles byVertex(triangles);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        ExportTriangle& tri = triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            const std::uint16_t v = tri.vertexIndices[k];
-            Point3 sum(0, 0, 0);
-            for (std::uint32_t at = byVertex.first[v]; at < byVertex.first[v + 1u]; ++at) {
-                const std::uint32_t j = byVertex.triangles[at];
-                if (triangles[j].smoothingGroup == tri.smoothingGroup)
-                    sum += faceNormals[j];
+    // The smoothed normals of one vertex, by smoothing byte: only the bytes
+    // met at that vertex are in use, and only they are reset for the next.
+    std::array<Point3, 256> sums;
+    std::array<bool, 256> inUse{};
+    std::array<bool, 256> hasDirection{};
+    std::vector<std::uint8_t> used;
+    used.reserve(256);
+
+    const VertexTriangles byVertex(corners);
+    for (std::uint32_t v = 0; v < byVertex.VertexCount(); ++v) {
+        const std::uint32_t* rowBegin = byVertex.triangles.data() + byVertex.first[v];
+        const std::uint32_t* rowEnd = byVertex.triangles.data() + byVertex.first[v + 1u];
+        for (const std::uint32_t* j = rowBegin; j != rowEnd; ++j) {
+            const std::uint8_t g = corners[*j].smoothingGroup;
+            if (!inUse[g]) {
+                inUse[g] = true;
+                used.push_back(g);
+                sums[g] = Point3(0, 0, 0);
             }
-            const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-            // Contributions that cancel (or a degenerate triangle alone) leave
-            // no direction: fall back to the corner's own face normal rather
-            // than writing NaN.
-            SetCornerNormal(tri, k, length == 0.0f ? faceNormals[i]
-                                                   : Point3(sum.x / length, sum.y / length, sum.z / length));
+            sums[g] += faceNormals[*j];
         }
+        // Contributions that cancel (or a degenerate triangle alone) leave no
+        // direction: those corners get their own face normal rather than NaN.
+        for (std::uint8_t g : used) {
+            const Point3 sum = sums[g];
+            const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+            hasDirection[g] = length != 0.0f;
+            if (hasDirection[g])
+                sums[g] = Point3(sum.x / length, sum.y / length, sum.z / length);
+        }
+        for (const std::uint32_t* j = rowBegin; j != rowEnd; ++j) {
+            const TriangleCorners& c = corners[*j];
+            const Point3& normal = hasDirection[c.smoothingGroup] ? sums[c.smoothingGroup] : faceNormals[*j];
+            for (int k = 0; k < 3; ++k)
+                if (c.v[k] == v)
+                    SetCornerNormal(triangles[*j], k, normal);
+        }
+        for (std::uint8_t g : used)
+            inUse[g] = false;
+        used.clear();
     }
 }

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> ReadAll(int fd) {
     }
 }
 
-[[noreturn]] void RunChild(const std::string& path, int fd) {
+[[noreturn]] void RunChild(const std::string& path, int fd, SceneReader reader) {
     // A crash ends the child quietly: no core file, and the default action
     // rather than a handler the parent process may have installed.
     const rlimit noCore{0, 0};
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> ReadAll(int fd) {
     try {
         ImportedScene scene;
         std::string error;
-        if (ReadSceneFile(path, scene, &error)) {
+        if (reader(path, scene, &error)) {
             message = SerializeScene(scene);
             message.insert(message.begin(), kRead);
         } else {
@@ -92,6 +92,10 @@ std::string HowItEnded(int status) {
 } // namespace
 
 bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error) {
+    return ReadSceneIsolated(path, scene, error, ReadSceneFile);
+}
+
+bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader) {
     int fds[2];
     if (pipe(fds) != 0) {
         *error = std::string("cannot start the reader: ") + std::strerror(errno);
@@ -106,7 +110,7 @@ bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::strin
     }
     if (child == 0) {
         close(fds[0]);
-        RunChild(path, fds[1]);
+        RunChild(path, fds[1], reader);
     }
     close(fds[1]);
     std::vector<std::uint8_t> message = ReadAll(fds[0]);

@@ -12,3 +12,7 @@
 // file cannot be read, also when the child dies or stops before it has sent
 // the whole scene; the reason then names the signal or exit status.
 bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error);
+
+// The same with another reader in the child, for tests of the isolation.
+using SceneReader = bool (*)(const std::string& path, ImportedScene& scene, std::string* error);
+bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader);

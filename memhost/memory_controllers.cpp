@@ -57,28 +57,44 @@ MemTMController& MemTMController::AddScaleKeyTimes(std::initializer_list<TimeVal
     return *this;
 }
 
+// Each kind's times are sorted: a binary search per kind, and the nearest
+// of their answers, give what a search of all their times together gives.
 BOOL MemTMController::GetNextKeyTime(TimeValue t, DWORD flags, TimeValue& nt) {
     DWORD kinds = flags & (NEXTKEY_ROT | NEXTKEY_POS | NEXTKEY_SCALE);
     if (kinds == 0)
         kinds = NEXTKEY_ROT | NEXTKEY_POS | NEXTKEY_SCALE;
-    std::vector<TimeValue> times;
-    if (kinds & NEXTKEY_ROT)
-        times.insert(times.end(), rotationTimes.begin(), rotationTimes.end());
-    if (kinds & NEXTKEY_POS)
-        times.insert(times.end(), positionTimes.begin(), positionTimes.end());
-    if (kinds & NEXTKEY_SCALE)
-        times.insert(times.end(), scaleTimes.begin(), scaleTimes.end());
-    if (times.empty())
-        return FALSE;
-    std::sort(times.begin(), times.end());
-
-    if (flags & NEXTKEY_LEFT) {
-        auto before = std::lower_bound(times.begin(), times.end(), t);
-        nt = before == times.begin() ? times.back() : *(before - 1);
-    } else {
-        auto after = std::upper_bound(times.begin(), times.end(), t);
-        nt = after == times.end() ? times.front() : *after;
+    const std::vector<TimeValue>* searched[] = {
+        kinds & NEXTKEY_ROT ? &rotationTimes : nullptr,
+        kinds & NEXTKEY_POS ? &positionTimes : nullptr,
+        kinds & NEXTKEY_SCALE ? &scaleTimes : nullptr,
+    };
+    const bool left = (flags & NEXTKEY_LEFT) != 0;
+    bool anyKey = false;
+    bool found = false;
+    TimeValue nearest = 0;
+    TimeValue wrapped = 0; // the key a search past the end comes round to
+    for (const std::vector<TimeValue>* times : searched) {
+        if (!times || times->empty())
+            continue;
+        const TimeValue end = left ? times->back() : times->front();
+        wrapped = !anyKey ? end : left ? std::max(wrapped, end) : std::min(wrapped, end);
+        anyKey = true;
+        if (left) {
+            auto before = std::lower_bound(times->begin(), times->end(), t);
+            if (before == times->begin())
+                continue;
+            nearest = found ? std::max(nearest, *(before - 1)) : *(before - 1);
+        } else {
+            auto after = std::upper_bound(times->begin(), times->end(), t);
+            if (after == times->end())
+                continue;
+            nearest = found ? std::min(nearest, *after) : *after;
+        }
+        found = true;
     }
+    if (!anyKey)
+        return FALSE;
+    nt = found ? nearest : wrapped;
     return TRUE;
 }
 

@@ -1,7 +1,9 @@
 // A value of the in-memory host that is constant or keyed over time (material
 // parameters, node rotation, position and scale). Between two keys it is
 // interpolated (linearly; rotations by Slerp), before the first key it holds
-// the first key's value and after the last key the last key's value.
+// the first key's value and after the last key the last key's value. Keys are
+// kept in time order and found by binary search, so clips of thousands of
+// keys stay fast.
 #pragma once
 
 #include <algorithm>
@@ -61,11 +63,12 @@ public:
             return keys.front().second;
         if (t >= keys.back().first)
             return keys.back().second;
-        std::size_t next = 1;
-        while (keys[next].first <= t)
-            ++next;
-        const auto& k0 = keys[next - 1];
-        const auto& k1 = keys[next];
+        // The first key after t; front < t < back, so it has one before it.
+        const auto next = std::upper_bound(keys.begin(), keys.end(), t, [](TimeValue time, const Key& k) {
+            return time < k.first;
+        });
+        const auto& k0 = *(next - 1);
+        const auto& k1 = *next;
         // In double: tick spans can exceed float's exact integers.
         double u = static_cast<double>(t - k0.first) / static_cast<double>(k1.first - k0.first);
         return MemInterpolate(k0.second, k1.second, static_cast<float>(u));
@@ -73,5 +76,6 @@ public:
 
 private:
     T constant;
-    std::vector<std::pair<TimeValue, T>> keys; // ascending time
+    using Key = std::pair<TimeValue, T>;
+    std::vector<Key> keys; // ascending time
 };

@@ -11,6 +11,10 @@
 
 class ExportModel;
 
+// A joint's key counts in the file are 16 bits wide: a key list holds at
+// most this many keys there.
+const std::size_t kMaxJointKeys = 0xFFFF;
+
 struct ExportJoint : ExportJointHeader {
     std::vector<JointKey> rotationKeys; // in collection order until assembly sorts them
     std::vector<JointKey> positionKeys;
@@ -19,7 +23,9 @@ struct ExportJoint : ExportJointHeader {
     Point3 worldPosition{0, 0, 0}; // node's world translation at time 0, host frame
     ExportModel* model = nullptr;  // the owning model
 
-    // File record: 93 header bytes, then the rotation keys, then the position keys.
+    // File record: 93 header bytes, then the rotation keys, then the position
+    // keys, at most kMaxJointKeys of each (the first ones in list order);
+    // the counts written are the numbers of keys written.
     std::size_t SerializedSize() const;
     void Serialize(std::uint8_t* buffer) const;
 

@@ -2,7 +2,9 @@
 // on it; the model owns every record it holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "host/interface.h"
@@ -25,6 +27,11 @@ public:
     TimeValue animEnd = TIME_NegInfinity;   // ticks
     std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
     std::vector<BoneRedirect> boneRedirects;
+    // Mesh conversion's index of materials (which only ever grows): the
+    // position of each material's first listing, up to date with the first
+    // materialsIndexed entries.
+    std::unordered_map<Mtl*, std::size_t> firstListing;
+    std::size_t materialsIndexed = 0;
 
     // Reads the host's time settings.
     explicit ExportModel(Interface* ip);

@@ -1,7 +1,9 @@
 // The MilkShape 3D binary file, version 4: the model's lists one after the
 // other, each behind a 16-bit count, then the animation settings and the
-// joints. The whole file is gathered in memory and then written in one go,
-// so a failure never leaves half a model on disk.
+// joints. Records are encoded straight into one buffered stream to a
+// temporary file that replaces the target only once every byte is written,
+// so a failure never leaves half a model on disk and the file is never
+// gathered whole in memory.
 #include "output/ms3d_writer.h"
 
 #include <algorithm>
@@ -41,17 +43,6 @@ void WriteTriangle(ByteWriter& out, const ExportTriangle& t) {
     out.U8(t.groupIndex);
 }
 
-// Mesh conversion keeps numTriangles equal to the size of triangleIndices.
-void WriteGroup(ByteWriter& out, const ExportGroup& g) {
-    assert(g.triangleIndices.size() == g.numTriangles);
-    out.U8(g.flags);
-    out.Bytes(g.name, sizeof g.name);
-    out.U16(g.numTriangles);
-    for (std::size_t i = 0; i < g.numTriangles; ++i)
-        out.U16(i < g.triangleIndices.size() ? g.triangleIndices[i] : 0);
-    out.U8(g.materialIndex);
-}
-
 void WriteMaterial(ByteWriter& out, const ExportMaterial& m) {
     out.Bytes(m.name, sizeof m.name);
     out.F32Array(m.ambient, 4);
@@ -70,28 +61,22 @@ void WriteKey(ByteWriter& out, const JointKey& k) {
     out.F32Array(k.value, 3);
 }
 
-void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j) {
+// A key list's count is written as the number of keys written, so the two
+// always agree, whatever the joint's count fields hold.
+void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j, std::size_t rotationKeys,
+                      std::size_t positionKeys) {
     out.U8(j.flags);
     out.Bytes(j.name, sizeof j.name);
     out.Bytes(j.parentName, sizeof j.parentName);
     out.F32Array(j.rotation, 3);
     out.F32Array(j.position, 3);
-    out.U16(j.numKeyFramesRot);
-    out.U16(j.numKeyFramesTrans);
+    out.U16(static_cast<std::uint16_t>(rotationKeys));
+    out.U16(static_cast<std::uint16_t>(positionKeys));
 }
 
-// The number of bytes SaveFile writes for the model.
-std::size_t FileSize(const ExportModel& model) {
-    std::size_t size = sizeof kSignature + sizeof kVersion + 5 * sizeof(std::uint16_t) + 3 * 4;
-    size += FileCount(model.vertices.size()) * sizeof(ExportVertex);
-    size += FileCount(model.triangles.size()) * sizeof(ExportTriangle);
-    for (std::size_t i = 0; i < FileCount(model.groups.size()); ++i)
-        size += sizeof(ExportGroupHeader) + 2 * model.groups[i].numTriangles + 1;
-    size += std::max<std::size_t>(1, FileCount(model.materials.size())) * sizeof(ExportMaterial);
-    for (std::size_t i = 0; i < FileCount(model.joints.size()); ++i)
-        size += model.joints[i].SerializedSize();
-    return size;
-}
+// Skeleton assembly cuts longer lists (in time order, with a warning), so
+// only a model built by hand gets here with more keys than a count holds.
+std::size_t FileKeyCount(const std::vector<JointKey>& keys) { return std::min(keys.size(), kMaxJointKeys); }
 
 } // namespace
 
@@ -111,79 +96,116 @@ ExportMaterial DefaultMaterial() {
     return m;
 }
 
-// A key list longer than 65535 is cut like every other list, to its first
-// (size modulo 65536) keys, which is what its 16-bit count holds.
 std::size_t ExportJoint::SerializedSize() const {
-    return sizeof(ExportJointHeader) +
-           sizeof(JointKey) * (FileCount(rotationKeys.size()) + FileCount(positionKeys.size()));
+    return sizeof(ExportJointHeader) + sizeof(JointKey) * (FileKeyCount(rotationKeys) + FileKeyCount(positionKeys));
 }
 
 void ExportJoint::Serialize(std::uint8_t* buffer) const {
-    std::vector<std::uint8_t> record;
-    record.reserve(SerializedSize());
-    ByteWriter out(record);
-    WriteJointHeader(out, *this);
-    for (std::size_t i = 0; i < FileCount(rotationKeys.size()); ++i)
+    ByteWriter out(buffer);
+    const std::size_t rotationCount = FileKeyCount(rotationKeys);
+    const std::size_t positionCount = FileKeyCount(positionKeys);
+    WriteJointHeader(out, *this, rotationCount, positionCount);
+    for (std::size_t i = 0; i < rotationCount; ++i)
         WriteKey(out, rotationKeys[i]);
-    for (std::size_t i = 0; i < FileCount(positionKeys.size()); ++i)
+    for (std::size_t i = 0; i < positionCount; ++i)
         WriteKey(out, positionKeys[i]);
-    std::memcpy(buffer, record.data(), record.size());
+    assert(out.End() == buffer + SerializedSize());
 }
 
-bool ExportModel::SaveFile(const char* path) {
-    std::vector<std::uint8_t> bytes;
-    // Reserved whole up front: a growing buffer of a large model would hold
-    // its old and new copies at once.
-    bytes.reserve(FileSize(*this));
-    ByteWriter out(bytes);
+namespace {
 
-    out.Bytes(kSignature, sizeof kSignature);
-    out.I32(kVersion);
+// The joint's record as its header and then one key at a time: a record can
+// be larger than the stream's buffer.
+void WriteJoint(RecordStream& stream, const ExportJoint& joint) {
+    const std::size_t rotationCount = FileKeyCount(joint.rotationKeys);
+    const std::size_t positionCount = FileKeyCount(joint.positionKeys);
+    stream.Put(sizeof(ExportJointHeader),
+               [&](ByteWriter& out) { WriteJointHeader(out, joint, rotationCount, positionCount); });
+    for (std::size_t i = 0; i < rotationCount; ++i)
+        stream.Put(sizeof(JointKey), [&](ByteWriter& out) { WriteKey(out, joint.rotationKeys[i]); });
+    for (std::size_t i = 0; i < positionCount; ++i)
+        stream.Put(sizeof(JointKey), [&](ByteWriter& out) { WriteKey(out, joint.positionKeys[i]); });
+}
 
-    const std::uint16_t vertexCount = FileCount(vertices.size());
-    out.U16(vertexCount);
+// Group records vary in length up to 128 kB: the header, then the triangle
+// indices in pieces that fit the buffer, then the material index.
+void WriteGroup(RecordStream& stream, const ExportGroup& g) {
+    const std::size_t count = g.numTriangles;
+    assert(g.triangleIndices.size() == count);
+    stream.Put(sizeof(ExportGroupHeader), [&](ByteWriter& out) {
+        out.U8(g.flags);
+        out.Bytes(g.name, sizeof g.name);
+        out.U16(g.numTriangles);
+    });
+    const std::size_t piece = RecordStream::kCapacity / 2 / sizeof(std::uint16_t);
+    for (std::size_t first = 0; first < count; first += piece) {
+        const std::size_t last = std::min(count, first + piece);
+        stream.Put((last - first) * sizeof(std::uint16_t), [&](ByteWriter& out) {
+            for (std::size_t i = first; i < last; ++i)
+                out.U16(i < g.triangleIndices.size() ? g.triangleIndices[i] : 0);
+        });
+    }
+    stream.Put(1, [&](ByteWriter& out) { out.U8(g.materialIndex); });
+}
+
+void WriteModel(RecordStream& stream, ExportModel& model) {
+    stream.Put(sizeof kSignature + sizeof kVersion, [](ByteWriter& out) {
+        out.Bytes(kSignature, sizeof kSignature);
+        out.I32(kVersion);
+    });
+
+    const std::uint16_t vertexCount = FileCount(model.vertices.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(vertexCount); });
     for (std::size_t i = 0; i < vertexCount; ++i)
-        WriteVertex(out, vertices[i]);
+        stream.Put(sizeof(ExportVertex), [&](ByteWriter& out) { WriteVertex(out, model.vertices[i]); });
 
-    const std::uint16_t triangleCount = FileCount(triangles.size());
-    out.U16(triangleCount);
+    const std::uint16_t triangleCount = FileCount(model.triangles.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(triangleCount); });
     for (std::size_t i = 0; i < triangleCount; ++i)
-        WriteTriangle(out, triangles[i]);
+        stream.Put(sizeof(ExportTriangle), [&](ByteWriter& out) { WriteTriangle(out, model.triangles[i]); });
 
-    const std::uint16_t groupCount = FileCount(groups.size());
-    out.U16(groupCount);
+    const std::uint16_t groupCount = FileCount(model.groups.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(groupCount); });
     for (std::size_t i = 0; i < groupCount; ++i)
-        WriteGroup(out, groups[i]);
+        WriteGroup(stream, model.groups[i]);
 
     // MilkShape wants at least one material, so a model without any gets
     // the default one.
-    const std::uint16_t materialCount = FileCount(materials.size());
-    if (materialCount == 0) {
-        out.U16(1);
-        WriteMaterial(out, DefaultMaterial());
-    } else {
-        out.U16(materialCount);
-        // The file's material indices are signed bytes, so GetMaterial takes
-        // the low byte of i as one: from 128 on it answers out of range, from
-        // 256 on it names earlier entries again.
-        for (std::size_t i = 0; i < materialCount; ++i)
-            WriteMaterial(out, GetMaterial(static_cast<std::int8_t>(static_cast<std::uint8_t>(i & 0xffu))));
+    const std::uint16_t materialCount = FileCount(model.materials.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(materialCount == 0 ? 1 : materialCount); });
+    if (materialCount == 0)
+        stream.Put(sizeof(ExportMaterial), [](ByteWriter& out) { WriteMaterial(out, DefaultMaterial()); });
+    // The file's material indices are signed bytes, so GetMaterial takes the
+    // low byte of i as one: from 128 on it answers out of range, from 256 on
+    // it names earlier entries again.
+    for (std::size_t i = 0; i < materialCount; ++i) {
+        const ExportMaterial material =
+            model.GetMaterial(static_cast<std::int8_t>(static_cast<std::uint8_t>(i & 0xffu)));
+        stream.Put(sizeof(ExportMaterial), [&](ByteWriter& out) { WriteMaterial(out, material); });
     }
 
-    out.F32(frameRate);
-    out.F32(currentTime);
-    out.I32(totalFrames);
+    stream.Put(12, [&](ByteWriter& out) {
+        out.F32(model.frameRate);
+        out.F32(model.currentTime);
+        out.I32(model.totalFrames);
+    });
 
-    const std::uint16_t jointCount = FileCount(joints.size());
-    out.U16(jointCount);
-    for (std::size_t i = 0; i < jointCount; ++i) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + joints[i].SerializedSize());
-        joints[i].Serialize(bytes.data() + at);
-    }
+    const std::uint16_t jointCount = FileCount(model.joints.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(jointCount); });
+    for (std::size_t i = 0; i < jointCount; ++i)
+        WriteJoint(stream, model.joints[i]);
+}
 
-    assert(bytes.size() == FileSize(*this));
-    if (WriteWholeFile(path, bytes))
+} // namespace
+
+// When the temporary file cannot be made, the model is still encoded (and
+// its materials converted, with whatever boxes that shows) before the error
+// box, as when a later write fails.
+bool ExportModel::SaveFile(const char* path) {
+    FileReplacement file(path);
+    RecordStream stream(file);
+    WriteModel(stream, *this);
+    if (stream.Flush() && file.Commit())
         return true;
     const std::string text = std::string("Could not write file:\n") + path;
     MessageBoxA(nullptr, text.c_str(), "Error", MB_ICONERROR | MB_OK);

@@ -4,9 +4,13 @@
 // carries a point by A first.
 #include "skeleton/joint_pose.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 #include "host/decomp.h"
 #include "model/axis_conversion.h"
@@ -72,10 +76,62 @@ Matrix3 ExportJoint::ParentWorldTransform(TimeValue t) {
     return parentToWorld * axisConversion;
 }
 
-// For a joint with a parent the two frame changes cancel; for a root the
-// local transform is its world transform in the file's frame.
+namespace {
+
+// The joint's transform relative to its parent joint at t. For a joint with
+// a parent the two frame changes cancel; for a root it is its world
+// transform in the file's frame.
+Matrix3 LocalToParent(ExportJoint& joint, TimeValue t) {
+    return joint.WorldTransform(t) * Inverse(joint.ParentWorldTransform(t));
+}
+
+// Key transforms (localAtTime = keyToRest * localAtRest) of one joint at
+// every distinct key time other than the rest time, in time order: the host
+// is asked for the rest pose once, and only when some key needs it, and once
+// per distinct key time, so a rotation and a position key at one time share
+// their key transform.
+class KeyTransforms {
+public:
+    KeyTransforms(ExportJoint& joint, TimeValue restTime) {
+        // Each list is usually in time order already: sort only what is not,
+        // then merge the two.
+        std::size_t rotationEnd = 0;
+        for (const std::vector<JointKey>* keys : {&joint.rotationKeys, &joint.positionKeys}) {
+            const std::size_t begin = times.size();
+            for (const JointKey& key : *keys)
+                if (KeyTicks(key.time) != restTime)
+                    times.push_back(KeyTicks(key.time));
+            if (!std::is_sorted(times.begin() + begin, times.end()))
+                std::sort(times.begin() + begin, times.end());
+            if (keys == &joint.rotationKeys)
+                rotationEnd = times.size();
+        }
+        std::inplace_merge(times.begin(), times.begin() + rotationEnd, times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        if (times.empty())
+            return;
+        const Matrix3 restInverse = Inverse(LocalToParent(joint, restTime));
+        keyToRest.reserve(times.size());
+        for (TimeValue t : times)
+            keyToRest.push_back(LocalToParent(joint, t) * restInverse);
+    }
+
+    // t is one of the key times the transforms were made for.
+    const Matrix3& At(TimeValue t) const {
+        const auto at = std::lower_bound(times.begin(), times.end(), t);
+        assert(at != times.end() && *at == t);
+        return keyToRest[static_cast<std::size_t>(at - times.begin())];
+    }
+
+private:
+    std::vector<TimeValue> times; // ascending, unique
+    std::vector<Matrix3> keyToRest; // parallel to times
+};
+
+} // namespace
+
 void ExportJoint::LocalPose(TimeValue t, Point3* rotationOut, Point3* positionOut) {
-    const Matrix3 localToParent = WorldTransform(t) * Inverse(ParentWorldTransform(t));
+    const Matrix3 localToParent = LocalToParent(*this, t);
     if (rotationOut)
         *rotationOut = EulerAngles(localToParent);
     if (positionOut)
@@ -86,8 +142,8 @@ void ExportJoint::LocalPose(TimeValue t, Point3* rotationOut, Point3* positionOu
 // localAtTime = keyToRest * localAtRest. Its translation is that product's
 // row, not the difference of the two translations.
 void ExportJoint::KeyPose(TimeValue t0, TimeValue t, Point3* rotationOut, Point3* positionOut) {
-    const Matrix3 localAtRest = WorldTransform(t0) * Inverse(ParentWorldTransform(t0));
-    const Matrix3 localAtTime = WorldTransform(t) * Inverse(ParentWorldTransform(t));
+    const Matrix3 localAtRest = LocalToParent(*this, t0);
+    const Matrix3 localAtTime = LocalToParent(*this, t);
     const Matrix3 keyToRest = localAtTime * Inverse(localAtRest);
     if (rotationOut)
         *rotationOut = EulerAngles(keyToRest);
@@ -95,13 +151,14 @@ void ExportJoint::KeyPose(TimeValue t0, TimeValue t, Point3* rotationOut, Point3
         *positionOut = keyToRest.GetTrans();
 }
 
-// Keys relative to the rest pose at animStart; times from ticks to seconds
-// from scene time 0 (not from animStart).
+// Keys relative to the rest pose at animStart, with the values KeyPose
+// gives; times from ticks to seconds from scene time 0 (not from animStart).
 void ExportJoint::EvaluateKeys() {
     assert(model);
     const TimeValue restTime = model->animStart;
     const float ticksPerFrame = static_cast<float>(model->ticksPerFrame);
     const float framesPerSecond = model->frameRate;
+    const KeyTransforms keyTransforms(*this, restTime);
 
     for (int kind = 0; kind < 2; ++kind) {
         const bool rotation = kind == 0;
@@ -110,10 +167,8 @@ void ExportJoint::EvaluateKeys() {
             Point3 value(0, 0, 0);
             // A key at rest time is the rest pose itself; the host is not asked.
             if (keyTime != restTime) {
-                if (rotation)
-                    KeyPose(restTime, keyTime, &value, nullptr);
-                else
-                    KeyPose(restTime, keyTime, nullptr, &value);
+                const Matrix3& keyToRest = keyTransforms.At(keyTime);
+                value = rotation ? EulerAngles(keyToRest) : keyToRest.GetTrans();
             }
             key.value[0] = value.x;
             key.value[1] = value.y;

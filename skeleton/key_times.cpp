@@ -5,9 +5,11 @@
 // Position XYZ controllers.
 #include "skeleton/key_times.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -53,24 +55,34 @@ void CollectSearchedTimes(Control* controller, TimeValue from, DWORD flags, std:
     }
 }
 
+// Hashes a float so that values that compare equal hash alike: +0 and -0
+// share their hash (NaN, equal to nothing, may hash anyhow).
+struct FloatValueHash {
+    std::size_t operator()(float f) const {
+        const float canonical = f + 0.0f; // -0 becomes +0
+        std::uint32_t bits;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        return static_cast<std::size_t>(bits) * 0x9E3779B1u;
+    }
+};
+
 // Adds each key time of a float track that the list does not hold yet
-// (compared as floats); values are left for key evaluation.
+// (compared as floats, as == compares them); values are left for key
+// evaluation.
 void MergeTrackTimes(IKeyControl* track, std::vector<JointKey>& keys) {
+    std::unordered_set<float, FloatValueHash> present;
+    present.reserve(keys.size() + static_cast<std::size_t>(std::max(track->GetNumKeys(), 0)));
+    for (const JointKey& key : keys)
+        present.insert(key.time);
     for (int i = 0; i < track->GetNumKeys(); ++i) {
         IBezFloatKey trackKey;
         track->GetKey(i, &trackKey);
         const float time = static_cast<float>(trackKey.time);
-        bool present = false;
-        for (const JointKey& key : keys)
-            if (key.time == time) {
-                present = true;
-                break;
-            }
-        if (!present) {
-            JointKey key;
-            key.time = time;
-            keys.push_back(key);
-        }
+        if (!present.insert(time).second)
+            continue;
+        JointKey key;
+        key.time = time;
+        keys.push_back(key);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -23,13 +24,15 @@ const std::uint8_t kNoJoint = 255;
 // none: only the first 128 joints can be bound to.
 const std::size_t kBindableJoints = 128;
 
+const std::size_t kNoJointIndex = static_cast<std::size_t>(-1);
+
 // A 32-byte name field as the string it compares as: up to the first zero
-// byte, at most 32 bytes.
-std::string FieldString(const char* field) {
+// byte, at most 32 bytes. Views the field itself.
+std::string_view FieldView(const char* field) {
     const void* end = std::memchr(field, 0, kNameFieldSize);
     const std::size_t length =
         end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : kNameFieldSize;
-    return std::string(field, length);
+    return std::string_view(field, length);
 }
 
 // The order existing files were written in, and the readers made with them,
@@ -56,6 +59,22 @@ void OrderJoints(std::vector<ExportJoint>& joints) {
 
 bool EarlierKey(const JointKey& a, const JointKey& b) { return a.time < b.time; }
 
+// Keys of equal times keep their order. Lists are often in order already.
+void SortByTime(std::vector<JointKey>& keys) {
+    if (!std::is_sorted(keys.begin(), keys.end(), EarlierKey))
+        std::stable_sort(keys.begin(), keys.end(), EarlierKey);
+}
+
+// A key count in the file is 16 bits wide. Cutting a longer list to what the
+// count holds keeps its first keys in time order (the list is sorted by
+// now); true when keys were left out.
+bool KeepKeysTheFileHolds(std::vector<JointKey>& keys) {
+    if (keys.size() <= kMaxJointKeys)
+        return false;
+    keys.resize(kMaxJointKeys);
+    return true;
+}
+
 } // namespace
 
 void ExportModel::AssembleSkeleton() {
@@ -63,52 +82,62 @@ void ExportModel::AssembleSkeleton() {
 
     // Vertex binding. Both indices keep the first match of a linear search:
     // the first joint of a name, the first joint of a node, the first
-    // redirect of a node.
+    // redirect of a node. A name's joint depends on the name alone, so it is
+    // worked out (and the host asked) once per distinct name, not per vertex.
     std::size_t unbindable = 0;
     if (joints.empty() || vertexBoneNames.empty()) {
         for (ExportVertex& vertex : vertices)
             vertex.boneId = kNoJoint;
     } else {
         assert(vertexBoneNames.size() == vertices.size());
-        std::unordered_map<std::string, std::size_t> jointByName;
+        std::unordered_map<std::string_view, std::size_t> jointByName;
         std::unordered_map<INode*, std::size_t> jointByNode;
         for (std::size_t j = 0; j < joints.size(); ++j) {
-            jointByName.emplace(FieldString(joints[j].name), j);
+            jointByName.emplace(FieldView(joints[j].name), j);
             jointByNode.emplace(joints[j].node, j);
         }
         std::unordered_map<INode*, INode*> redirectTarget;
         for (const BoneRedirect& redirect : boneRedirects)
             redirectTarget.emplace(redirect.removedNode, redirect.targetNode);
 
+        // The joint a bone name binds to, or kNoJointIndex.
+        auto jointOfBone = [&](std::string_view boneName) {
+            // A vertex bound to a dropped bone goes to the joint that stands
+            // for it. A redirect to a bone that has no joint either (an
+            // unselected bone below an unselected bone) leaves it unbound.
+            if (!redirectTarget.empty()) {
+                INode* boneNode = hostInterface->GetINodeByName(std::string(boneName).c_str());
+                auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
+                if (redirect != redirectTarget.end()) {
+                    auto target = jointByNode.find(redirect->second);
+                    if (target == jointByNode.end())
+                        return kNoJointIndex;
+                    boneName = FieldView(joints[target->second].name);
+                }
+            }
+            auto joint = jointByName.find(boneName);
+            return joint == jointByName.end() ? kNoJointIndex : joint->second;
+        };
+
+        // Keys view the name fields of vertexBoneNames, which stay put here.
+        std::unordered_map<std::string_view, std::size_t> jointOfName;
         for (std::size_t v = 0; v < vertices.size(); ++v) {
             ExportVertex& vertex = vertices[v];
             vertex.boneId = kNoJoint;
             if (v >= vertexBoneNames.size())
                 continue;
-            std::string boneName = FieldString(vertexBoneNames[v].name);
-
-            // A vertex bound to a dropped bone goes to the joint that stands
-            // for it. A redirect to a bone that has no joint either (an
-            // unselected bone below an unselected bone) leaves it unbound.
-            if (!redirectTarget.empty()) {
-                INode* boneNode = hostInterface->GetINodeByName(boneName.c_str());
-                auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
-                if (redirect != redirectTarget.end()) {
-                    auto target = jointByNode.find(redirect->second);
-                    if (target == jointByNode.end())
-                        continue;
-                    boneName = FieldString(joints[target->second].name);
-                }
-            }
-
-            auto joint = jointByName.find(boneName);
-            if (joint == jointByName.end())
+            const std::string_view boneName = FieldView(vertexBoneNames[v].name);
+            auto known = jointOfName.find(boneName);
+            if (known == jointOfName.end())
+                known = jointOfName.emplace(boneName, jointOfBone(boneName)).first;
+            const std::size_t joint = known->second;
+            if (joint == kNoJointIndex)
                 continue;
-            if (joint->second >= kBindableJoints) {
+            if (joint >= kBindableJoints) {
                 ++unbindable;
                 continue;
             }
-            vertex.boneId = static_cast<std::uint8_t>(joint->second);
+            vertex.boneId = static_cast<std::uint8_t>(joint);
         }
     }
     // One box for the whole export, and only when a vertex lost its bone:
@@ -119,6 +148,7 @@ void ExportModel::AssembleSkeleton() {
                     "Warning", MB_ICONWARNING);
 
     // Poses: the rest pose is the pose at the start of the animation range.
+    bool keysCut = false;
     for (ExportJoint& joint : joints) {
         Point3 rotation(0, 0, 0), position(0, 0, 0);
         joint.LocalPose(animStart, &rotation, &position);
@@ -133,9 +163,14 @@ void ExportModel::AssembleSkeleton() {
         // Collection lists keys in the order it found them (wrapped-around
         // searches, float tracks one axis after the other), but readers play
         // keys in file order.
-        std::stable_sort(joint.rotationKeys.begin(), joint.rotationKeys.end(), EarlierKey);
-        std::stable_sort(joint.positionKeys.begin(), joint.positionKeys.end(), EarlierKey);
-        joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size() & 0xFFFFu);
-        joint.numKeyFramesTrans = static_cast<std::uint16_t>(joint.positionKeys.size() & 0xFFFFu);
+        SortByTime(joint.rotationKeys);
+        SortByTime(joint.positionKeys);
+        keysCut |= KeepKeysTheFileHolds(joint.rotationKeys);
+        keysCut |= KeepKeysTheFileHolds(joint.positionKeys);
+        joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size());
+        joint.numKeyFramesTrans = static_cast<std::uint16_t>(joint.positionKeys.size());
     }
+    if (keysCut)
+        MessageBoxA(nullptr, "Animation too long: keys past the 65535th of a joint are left out.", "Warning",
+                    MB_ICONWARNING);
 }

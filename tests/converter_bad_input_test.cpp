@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <unistd.h>
+
+#include "import/isolated_reading.h"
 #include "ms3d_file_reader.h"
 #include "test_support.h"
 #include "tools/export_command.h"
@@ -52,11 +57,29 @@ void ExpectRefused(const std::string& input, const std::string& reasonPart = "")
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.ms3d"});
 }
 
+// Readers for the child, standing in for assimp.
+bool Crashes(const std::string&, ImportedScene&, std::string*) {
+    std::raise(SIGSEGV);
+    return false;
+}
+bool StopsEarly(const std::string&, ImportedScene&, std::string*) { _exit(1); } // as a sanitizer ends a crash
+bool Refuses(const std::string&, ImportedScene&, std::string* error) {
+    *error = "not a model";
+    return false;
+}
+bool Reads(const std::string& path, ImportedScene& scene, std::string*) {
+    scene.meshes.resize(2);
+    scene.warnings = {path};
+    return true;
+}
+
 struct BadFile {
     const char* name;
     const char* reason; // a part of the reason given
-    // assimp reads past its arrays on this file: whether it crashes depends
-    // on what lies there, so a whole read that converts is fine too.
+    // assimp reads past its arrays on this file: whether it crashes, finds
+    // nothing or reads something depends on what lies there (the sanitizer
+    // build lays the heap out otherwise), so any reason, and a whole read
+    // that converts, are fine too.
     bool mayRead = false;
 };
 
@@ -66,10 +89,10 @@ const BadFile kRefused[] = {
     {"AllIndicesOutOfRange.gltf", "has no faces"},
     {"RecursiveNodes.gltf", "recursive reference"},
     {"BoxWithInfinites.glb", "nothing to convert"},
-    {"OverflowingTriangleIndex.md5mesh", "assimp crashed"},
-    {"OverflowingVertexIndex.md5mesh", "assimp crashed"},
-    {"OverflowingWeightIndex.md5mesh", "assimp crashed"},
-    {"malformed_skinweights_oob.x", "assimp crashed", true},
+    {"OverflowingTriangleIndex.md5mesh", "", true},
+    {"OverflowingVertexIndex.md5mesh", "", true},
+    {"OverflowingWeightIndex.md5mesh", "", true},
+    {"malformed_skinweights_oob.x", "", true},
 };
 
 class RefusedBadFile : public ::testing::TestWithParam<BadFile> {};
@@ -116,6 +139,22 @@ TEST(BadInput, RepairedFilesConvertWhatIsLeftWithAssimpsWarning) {
         ASSERT_TRUE(file.read) << file.error;
         EXPECT_EQ(file.triangles.size(), c.triangles);
     }
+}
+
+// The parent learns the outcome from the child's message alone: a crash, by
+// signal or by a sanitizer's exit, is told apart from a refusal and a read.
+TEST(BadInput, ChildCrashIsReportedNotShared) {
+    ImportedScene scene;
+    std::string error;
+    EXPECT_FALSE(ReadSceneIsolated("x", scene, &error, Crashes));
+    EXPECT_EQ(error.rfind("assimp crashed (", 0), 0u) << error;
+    EXPECT_FALSE(ReadSceneIsolated("x", scene, &error, StopsEarly));
+    EXPECT_EQ(error, "assimp crashed (the reading process stopped with status 1)");
+    EXPECT_FALSE(ReadSceneIsolated("x", scene, &error, Refuses));
+    EXPECT_EQ(error, "not a model");
+    ASSERT_TRUE(ReadSceneIsolated("in.glb", scene, &error, Reads));
+    EXPECT_EQ(scene.meshes.size(), 2u);
+    EXPECT_EQ(scene.warnings, std::vector<std::string>{"in.glb"});
 }
 
 TEST(BadInput, MissingEmptyAndUnreadableInputs) {

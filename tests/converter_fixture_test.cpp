@@ -215,6 +215,10 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
     PlaceMeshes(*written, *written->mRootNode, aiMatrix4x4(), actual);
 
     ASSERT_EQ(actual.size(), expected.size());
+    // --info lists the same meshes.
+    std::ostringstream info, infoErr;
+    ASSERT_EQ(RunExportCommand({"--info", input}, info, infoErr), kExitWritten) << infoErr.str();
+    EXPECT_EQ(info.str().rfind("Meshes: " + std::to_string(expected.size()) + "\n", 0), 0u) << info.str();
     const double tolerance = 1e-5 * ModelSize(expected);
     std::size_t corners = 0, normalsWithin5Degrees = 0;
     for (std::size_t m = 0; m < expected.size(); ++m) {

@@ -6,6 +6,8 @@
 #include <Eigen/Dense>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -415,6 +417,52 @@ TEST_F(JointPose, KeysBeforeTheRestPoseGiveTheLocalTransformAtTheirTime) {
         EXPECT_EQ(joint.positionKeys[1].time, static_cast<float>(kRest) / 160.0f / 30.0f);
         EXPECT_EQ(joint.rotationKeys[2].time, 0.2f);
     }
+}
+
+// Evaluation shares work between keys (one rest pose per joint, one key
+// transform per distinct time) and must still give exactly what KeyPose
+// gives key by key.
+TEST_F(JointPose, EveryKeyIsItsKeyPoseBitForBit) {
+    ChainScene s;
+    const TimeValue times[] = {kEarly, kLate, 500, kEarly, kRest, 961};
+    for (ExportJoint& joint : s.joints) {
+        joint.rotationKeys.clear();
+        joint.positionKeys.clear();
+        for (TimeValue t : times) {
+            joint.rotationKeys.push_back(KeyAt(float(t)));
+            joint.positionKeys.insert(joint.positionKeys.begin(), KeyAt(float(t)));
+        }
+        joint.EvaluateKeys();
+        for (std::size_t k = 0; k < std::size(times); ++k) {
+            const TimeValue rotationTime = times[k];
+            const TimeValue positionTime = times[std::size(times) - 1 - k];
+            Point3 rotation(0, 0, 0), position(0, 0, 0);
+            if (rotationTime != kRest)
+                joint.KeyPose(kRest, rotationTime, &rotation, nullptr);
+            if (positionTime != kRest)
+                joint.KeyPose(kRest, positionTime, nullptr, &position);
+            EXPECT_EQ(std::memcmp(joint.rotationKeys[k].value, &rotation.x, sizeof(float) * 3), 0)
+                << rotationTime;
+            EXPECT_EQ(std::memcmp(joint.positionKeys[k].value, &position.x, sizeof(float) * 3), 0)
+                << positionTime;
+        }
+    }
+}
+
+TEST_F(JointPose, TheHostIsAskedForTheRestPoseOnceAndOncePerKeyTime) {
+    MemScene scene;
+    scene.SetTime(160, 30, 480, 1440);
+    ExportModel model(&scene);
+    CountingNode node, parent;
+    ExportJoint joint = JointOf(model, &node, &parent);
+    // Distinct times other than the rest time: 481, 960, 1440.
+    joint.rotationKeys = {KeyAt(481.0f), KeyAt(960.0f), KeyAt(480.0f), KeyAt(960.0f)};
+    joint.positionKeys = {KeyAt(1440.0f), KeyAt(960.0f), KeyAt(481.5f)};
+
+    joint.EvaluateKeys();
+
+    EXPECT_EQ(node.transformCalls, 1 + 3);
+    EXPECT_EQ(parent.transformCalls, 1 + 3);
 }
 
 TEST_F(JointPose, KeyTranslationIsTheKeyTransformsRowNotADifference) {

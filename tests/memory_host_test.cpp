@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memhost/memory_keyed_value.h"
 #include "memhost/memory_scene.h"
 
 namespace {
@@ -220,6 +221,71 @@ TEST(MemoryHost, NextKeySearchSelectsKindsAndWrapsAround) {
     }
     TimeValue untouched = -7;
     EXPECT_EQ(scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID)->GetNextKeyTime(0, right | rot, untouched), FALSE);
+}
+
+// The search over several kinds is the search over all their times
+// together: checked against a plain scan of the merged times, from every
+// time around the keys, for every choice of kinds and both directions.
+TEST(MemoryHost, NextKeySearchOverSeveralKindsIsTheSearchOfTheirTimesTogether) {
+    MemScene scene;
+    MemTMController* tm = scene.MakeTMController();
+    const std::vector<TimeValue> rotation = {-40, 0, 30, 90}, position = {10, 30, 95}, scale = {-50, 200};
+    for (TimeValue t : rotation)
+        tm->AddRotationKeyTimes({t});
+    for (TimeValue t : position)
+        tm->AddPositionKeyTimes({t});
+    for (TimeValue t : scale)
+        tm->AddScaleKeyTimes({t});
+    for (DWORD kinds = 0; kinds < 8; ++kinds) {
+        const DWORD flagsOfKinds = (kinds & 1 ? NEXTKEY_ROT : 0) | (kinds & 2 ? NEXTKEY_POS : 0) |
+                                   (kinds & 4 ? NEXTKEY_SCALE : 0);
+        std::vector<TimeValue> merged;
+        if (kinds == 0 || (kinds & 1))
+            merged.insert(merged.end(), rotation.begin(), rotation.end());
+        if (kinds == 0 || (kinds & 2))
+            merged.insert(merged.end(), position.begin(), position.end());
+        if (kinds == 0 || (kinds & 4))
+            merged.insert(merged.end(), scale.begin(), scale.end());
+        for (bool left : {false, true}) {
+            const DWORD flags = flagsOfKinds | (left ? NEXTKEY_LEFT : NEXTKEY_RIGHT);
+            for (TimeValue from = -60; from <= 210; ++from) {
+                // Nearest strictly on the searched side, else wrapped round.
+                bool found = false;
+                TimeValue expected = 0;
+                for (TimeValue t : merged)
+                    if (left ? t < from : t > from)
+                        if (!found || (left ? t > expected : t < expected)) {
+                            expected = t;
+                            found = true;
+                        }
+                if (!found)
+                    for (TimeValue t : merged)
+                        if (!found || (left ? t > expected : t < expected)) {
+                            expected = t;
+                            found = true;
+                        }
+                TimeValue next = -7;
+                ASSERT_EQ(tm->GetNextKeyTime(from, flags, next), TRUE) << from << " flags " << flags;
+                ASSERT_EQ(next, expected) << from << " flags " << flags;
+            }
+        }
+    }
+}
+
+// Between any two of many keys the value is interpolated between exactly
+// those two; it holds before the first key and after the last.
+TEST(MemoryHost, KeyedValueInterpolatesBetweenItsTwoNearestKeys) {
+    MemKeyedValue<float> value(5.0f);
+    for (TimeValue t = 300; t >= 0; t -= 10) // out of order on purpose
+        value.SetKey(t, float(t % 70));
+    EXPECT_EQ(value.At(-100), 0.0f);
+    EXPECT_EQ(value.At(1000), float(300 % 70));
+    for (TimeValue t = 0; t < 300; ++t) {
+        const TimeValue before = t / 10 * 10, after = before + 10;
+        const float u = float(double(t - before) / 10.0);
+        const float a = float(before % 70), b = float(after % 70);
+        ASSERT_EQ(value.At(t), a + (b - a) * u) << t;
+    }
 }
 
 TEST(MemoryHost, SingleKeyIsFoundAgainFromItself) {

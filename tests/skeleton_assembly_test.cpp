@@ -2,6 +2,7 @@
 // joints by bone name, and the poses and keys of every joint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -449,6 +450,72 @@ TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {
     EXPECT_TRUE(joint.positionKeys.empty());
     EXPECT_EQ(int(joint.numKeyFramesRot), 4);
     EXPECT_EQ(int(joint.numKeyFramesTrans), 0);
+}
+
+// A key count in the file is 16 bits wide. A longer list keeps its first
+// 65535 keys in time order (here the search wraps around, so they are not
+// the first ones collected) and the export shows one warning for all joints.
+TEST_F(SkeletonAssembly, KeysPastThe65535thAreLeftOutInTimeOrderWithOneWarning) {
+    exportOptions.exportAnimation = true;
+    const TimeValue frame = 160;
+    scene.SetTime(frame, 30, 100 * frame, 70000 * frame);
+    struct KeyedBone {
+        const char* name;
+        int rotationKeys;
+        int positionKeys;
+    };
+    const KeyedBone bones[] = {{"Long", 65537, 65536}, {"Exact", 65535, 2}, {"Double", 2 * 65536, 0}};
+    float x = 0; // apart, so that no two are merged
+    for (const KeyedBone& bone : bones) {
+        MemTMController* controller = scene.MakeTMController();
+        for (int k = 0; k < bone.rotationKeys; ++k)
+            controller->AddRotationKeyTimes({k * frame});
+        for (int k = 0; k < bone.positionKeys; ++k)
+            controller->AddPositionKeyTimes({k * frame});
+        Bone(bone.name, nullptr, Point3(x++, 0, 0)).SetTMController(controller);
+    }
+    ExportModel model(&scene);
+    Collect(model);
+    BoxRecorder boxes;
+    model.AssembleSkeleton();
+
+    ASSERT_EQ(model.joints.size(), 3u);
+    for (const KeyedBone& bone : bones) {
+        const ExportJoint* joint = nullptr;
+        for (const ExportJoint& j : model.joints)
+            if (FieldString(j.name) == bone.name)
+                joint = &j;
+        ASSERT_NE(joint, nullptr) << bone.name;
+        const std::size_t rotationKept = std::min(bone.rotationKeys, 65535);
+        const std::size_t positionKept = std::min(bone.positionKeys, 65535);
+        ASSERT_EQ(joint->rotationKeys.size(), rotationKept) << bone.name;
+        ASSERT_EQ(joint->positionKeys.size(), positionKept) << bone.name;
+        EXPECT_EQ(std::size_t(joint->numKeyFramesRot), rotationKept) << bone.name;
+        EXPECT_EQ(std::size_t(joint->numKeyFramesTrans), positionKept) << bone.name;
+        for (std::size_t k = 0; k < rotationKept; ++k)
+            ASSERT_EQ(joint->rotationKeys[k].time, Seconds(int(k) * frame)) << bone.name << " key " << k;
+        for (std::size_t k = 0; k < positionKept; ++k)
+            ASSERT_EQ(joint->positionKeys[k].time, Seconds(int(k) * frame)) << bone.name << " key " << k;
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Animation too long: keys past the 65535th of a joint are left out.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONWARNING);
+}
+
+TEST_F(SkeletonAssembly, KeyListsThatFitShowNoWarning) {
+    exportOptions.exportAnimation = true;
+    MemTMController* controller = scene.MakeTMController();
+    for (int k = 0; k < 65535; ++k)
+        controller->AddRotationKeyTimes({k});
+    Bone("Hip", nullptr, Point3(0, 0, 0)).SetTMController(controller);
+    ExportModel model(&scene);
+    Collect(model);
+    BoxRecorder boxes;
+    model.AssembleSkeleton();
+    ASSERT_EQ(model.joints.size(), 1u);
+    EXPECT_EQ(int(model.joints[0].numKeyFramesRot), 65535);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

@@ -174,4 +174,39 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnRandomMeshes) {
     }
 }
 
+// Fans: many triangles meet at one hub vertex with a mix of smoothing bytes,
+// repeated hub corners and a cancelling pair (a face and its mirror in one
+// byte). Every corner at the hub, and every rim corner, is the full scan's,
+// bit for bit.
+TEST_F(VertexNormals, BitIdenticalToFullScanOnFansWithManySmoothingBytes) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 4; ++round) {
+        model.vertices.clear();
+        model.triangles.clear();
+        const int rim = 200 + round * 150;
+        Vertex(0, 0, 0.5f);
+        for (int k = 0; k < rim; ++k) {
+            const float angle = 6.2831855f * float(k) / float(rim);
+            Vertex(std::cos(angle), std::sin(angle), 0.1f * float(random() % 5));
+        }
+        for (int k = 1; k < rim; ++k)
+            Triangle(0, k, k + 1, int(random() % (3 + round * 90)));
+        Triangle(0, 0, 1, 7);     // the hub twice: contributes once
+        Triangle(0, 1, 2, 250);   // cancels with its mirror below
+        Triangle(0, 2, 1, 250);
+        for (bool flat : {false, true}) {
+            exportOptions.noSmoothing = flat;
+            ExportModel reference(&scene);
+            reference.vertices = model.vertices;
+            reference.triangles = model.triangles;
+            FullScanNormals(reference, flat);
+            model.ComputeNormals();
+            ASSERT_EQ(std::memcmp(model.triangles.data(), reference.triangles.data(),
+                                  model.triangles.size() * sizeof(ExportTriangle)),
+                      0)
+                << "round " << round << (flat ? " flat" : " smooth");
+        }
+    }
+}
+
 } // namespace

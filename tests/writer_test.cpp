@@ -196,6 +196,30 @@ TEST_F(Writer, GroupOfThreeTrianglesTakes42Bytes) {
     EXPECT_EQ(Bytes(written.begin() + 18, written.begin() + 20), U16(1));
 }
 
+// A group record larger than the writer's buffer reaches the file whole and
+// in order.
+TEST_F(Writer, LargeGroupRecordIsWrittenWhole) {
+    ExportModel model(&scene);
+    std::vector<std::uint16_t> indices(40000);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint16_t>(i * 7);
+    model.groups.push_back(Group("Large", indices, 3));
+    const std::string path = dir / "model.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+
+    const Bytes& empty = EmptyExportBytes();
+    Bytes expected(empty.begin(), empty.begin() + 18);
+    const Bytes header = Concat({U16(1), {0x00}, Name32("Large"), U16(40000)});
+    expected.insert(expected.end(), header.begin(), header.end());
+    for (std::uint16_t index : indices) {
+        const Bytes entry = U16(index);
+        expected.insert(expected.end(), entry.begin(), entry.end());
+    }
+    expected.push_back(3);
+    expected.insert(expected.end(), empty.begin() + 20, empty.end());
+    EXPECT_EQ(ReadFileBytes(path), expected);
+}
+
 TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) {
     ExportJoint joint = Joint("Spine", "Hip");
     joint.rotation[1] = 0.5f;
@@ -218,21 +242,39 @@ TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) 
     EXPECT_EQ(record, expected);
 }
 
-// A count holds the low 16 bits of its list's size; the records after it
-// must be exactly that many, or every later byte of the file is misread.
-TEST(JointRecord, KeyListsPast65535AreCutToWhatTheirCountsHold) {
-    ExportJoint joint = Joint("Spine", nullptr);
-    joint.rotationKeys.assign(65537, Key(0.0f, 0, 0, 0));
-    joint.rotationKeys[0] = Key(0.25f, 1, 2, 3);
-    joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size() & 0xffffu);
-    const unsigned count = joint.numKeyFramesRot; // packed: read by value
-    ASSERT_EQ(count, 1u);
-    ASSERT_EQ(joint.SerializedSize(), 93u + 16u);
+// A key count is 16 bits wide. Skeleton assembly leaves at most 65535 keys
+// per list; a longer list that reaches the writer anyway keeps its first
+// 65535 keys, and the count written is the number of keys written, so no
+// later byte of the file is misread.
+TEST(JointRecord, KeyListsPast65535KeepTheirFirst65535Keys) {
+    for (std::size_t size : {std::size_t{65536}, std::size_t{65537}, std::size_t{2 * 65536}}) {
+        ExportJoint joint = Joint("Spine", nullptr);
+        joint.rotationKeys.assign(size, Key(0.0f, 0, 0, 0));
+        joint.rotationKeys[65534] = Key(0.25f, 1, 2, 3);
+        joint.rotationKeys[65535] = Key(0.5f, 4, 5, 6);
+        joint.positionKeys = {Key(0.75f, 7, 8, 9)};
+        const std::size_t keys = 65535 + 1;
+        ASSERT_EQ(joint.SerializedSize(), 93u + 16u * keys) << size;
 
+        Bytes record(joint.SerializedSize(), 0xEE);
+        joint.Serialize(record.data());
+        EXPECT_EQ(Bytes(record.begin() + 89, record.begin() + 93), Concat({U16(65535), U16(1)})) << size;
+        EXPECT_EQ(Bytes(record.end() - 32, record.end()),
+                  Concat({F32(0.25f), F32(1), F32(2), F32(3), F32(0.75f), F32(7), F32(8), F32(9)}))
+            << size;
+    }
+}
+
+// The written counts are those of the keys written, whatever the count
+// fields say.
+TEST(JointRecord, CountsWrittenAreTheKeysWritten) {
+    ExportJoint joint = Joint("Spine", nullptr);
+    joint.rotationKeys = {Key(0.0f, 0, 0, 0), Key(1.0f, 0, 0, 0)};
+    joint.numKeyFramesRot = 7;
     Bytes record(joint.SerializedSize(), 0xEE);
+    ASSERT_EQ(record.size(), 93u + 32u);
     joint.Serialize(record.data());
-    EXPECT_EQ(Bytes(record.begin() + 89, record.end()),
-              Concat({U16(1), U16(0), F32(0.25f), F32(1), F32(2), F32(3)}));
+    EXPECT_EQ(Bytes(record.begin() + 89, record.begin() + 93), Concat({U16(2), U16(0)}));
 }
 
 TEST(JointRecord, WithoutKeysIsItsHeader) {
@@ -255,6 +297,35 @@ TEST_F(Writer, JointsFollowTheAnimationSectionInListOrder) {
     EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 2), U16(2));
     EXPECT_EQ(Bytes(tail.begin() + 3, tail.begin() + 35), Name32("Hip"));
     EXPECT_EQ(Bytes(tail.begin() + 2 + 93 + 1, tail.begin() + 2 + 93 + 33), Name32("Spine"));
+}
+
+// Joint records in the file are the joints' serialised records, also when
+// one is many times larger than the writer's buffer and its key lists are
+// longer than their counts hold.
+TEST_F(Writer, JointRecordsInTheFileAreTheirSerialisedRecords) {
+    ExportModel model(&scene);
+    model.joints.push_back(Joint("Hip", nullptr));
+    model.joints.push_back(Joint("Spine", "Hip"));
+    for (std::size_t i = 0; i < 65537; ++i)
+        model.joints[1].rotationKeys.push_back(Key(float(i), float(i % 7), 0, -float(i)));
+    for (std::size_t i = 0; i < 3000; ++i)
+        model.joints[1].positionKeys.push_back(Key(float(i), 1, float(i % 5), 2));
+    model.joints[1].numKeyFramesRot = 65535;
+    model.joints[1].numKeyFramesTrans = 3000;
+    const std::string path = dir / "model.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+
+    Bytes expected(EmptyExportBytes().begin(), EmptyExportBytes().end() - 2);
+    const Bytes count = U16(2);
+    expected.insert(expected.end(), count.begin(), count.end());
+    for (const ExportJoint& joint : model.joints) {
+        Bytes record(joint.SerializedSize());
+        joint.Serialize(record.data());
+        expected.insert(expected.end(), record.begin(), record.end());
+    }
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_EQ(expected.size(), 397u + 93u + 93u + 16u * (65535u + 3000u));
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST(NameFields, ShortNamesAreZeroPaddedLongOnesFillTheFieldWithoutTerminator) {
