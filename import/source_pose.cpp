@@ -49,6 +49,11 @@ Quatd RotationAt(const std::vector<ImportedRotationKey>& keys, double t) {
 } // namespace
 
 SourcePose::SourcePose(const ImportedScene& s) : scene(s) {
+    own.resize(scene.nodes.size());
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+        own[n].matrix = AffineFromRows(&scene.nodes[n].nodeToParent.m[0][0]);
+        DecomposeTRS(own[n].matrix, &own[n].translation, &own[n].rotation, &own[n].scale);
+    }
     channelOf.resize(scene.clips.size());
     for (std::size_t c = 0; c < scene.clips.size(); ++c) {
         channelOf[c].assign(scene.nodes.size(), -1);
@@ -70,13 +75,12 @@ const ImportedChannel* SourcePose::Channel(int clip, std::int32_t node) const {
 }
 
 Affine SourcePose::Local(int clip, std::int32_t node, double seconds) const {
-    const Affine own = AffineFromRows(&scene.nodes[static_cast<std::size_t>(node)].nodeToParent.m[0][0]);
+    const OwnTransform& parts = own[static_cast<std::size_t>(node)];
     const ImportedChannel* channel = Channel(clip, node);
     if (!channel)
-        return own;
-    Vec3d translation, scale;
-    Quatd rotation;
-    DecomposeTRS(own, &translation, &rotation, &scale);
+        return parts.matrix;
+    Vec3d translation = parts.translation, scale = parts.scale;
+    Quatd rotation = parts.rotation;
     if (!channel->positions.empty())
         translation = VectorAt(channel->positions, seconds);
     if (!channel->rotations.empty())

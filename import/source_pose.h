@@ -32,4 +32,11 @@ private:
     const ImportedScene& scene;
     // channelOf[clip][node]: index into the clip's channels, or -1.
     std::vector<std::vector<std::int32_t>> channelOf;
+    // Each node's own transform and its parts, which a channel replaces.
+    struct OwnTransform {
+        Affine matrix;
+        Vec3d translation, scale;
+        Quatd rotation;
+    };
+    std::vector<OwnTransform> own;
 };
