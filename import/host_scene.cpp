@@ -1,6 +1,7 @@
 #include "import/host_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "import/frame_change.h"
@@ -138,20 +139,31 @@ private:
         return own;
     }
 
-    // A mesh the skeleton moves: its vertices where the plan poses them at
-    // time 0 (in the world, so the node sits at the world's origin), and a
-    // Skin modifier over its bones. Returns the node's first mesh node.
+    // A mesh the skeleton moves: its node where the plan poses it at time 0,
+    // its vertices where the plan poses them (skinned), in that node's
+    // space, and a Skin modifier over its bones. Returns the node's first
+    // mesh node.
     MemNode* AddPosedMesh(const ImportedNode& node, const PlannedMesh& planned, MemNode* parent, MemNode* first) {
+        // A node squashed flat cannot hold its vertices: they then sit in
+        // the world, and the node at its origin.
+        const bool placeable = std::fabs(Determinant(planned.nodeToWorld)) > 1e-12;
+        const Affine nodeToWorld = placeable ? planned.nodeToWorld : Affine{};
+        const Affine worldToNode = Inverse(nodeToWorld);
         ImportedMesh posed = source.meshes[planned.mesh];
         for (std::size_t v = 0; v < posed.positions.size(); ++v) {
+            const Vec3d local = Apply(worldToNode, planned.worldPositions[v]);
             for (int c = 0; c < 3; ++c)
-                posed.positions[v][static_cast<std::size_t>(c)] = static_cast<float>(planned.worldPositions[v][static_cast<std::size_t>(c)]);
+                posed.positions[v][static_cast<std::size_t>(c)] = static_cast<float>(local[static_cast<std::size_t>(c)]);
         }
+        SourceMatrix placement;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                placement.m[r][c] = static_cast<float>(nodeToWorld.m[r][c]);
         std::vector<std::uint32_t> sourceVertex;
         const Mesh mesh = MakeHostMesh(posed, &sourceVertex);
         MemNode& host = scene.AddNode(names.Take(node.name, "Node"), parent);
         const std::uint32_t material = posed.material;
-        host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(SourceMatrix{}));
+        host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(placement));
         // A skin's bones may come later in the scene than its mesh.
         pendingSkins.push_back(PendingSkin{&host, &planned, std::move(sourceVertex)});
         summary.meshes.push_back(HostMeshNode{host.GetName(), mesh.numVerts, mesh.numFaces, material});

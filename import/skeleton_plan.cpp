@@ -225,6 +225,7 @@ void Planner::PoseMeshes() {
             const bool rigid = !skinned && mover > 0;
 
             const Affine& placement = worldAtZero[node];
+            planned.nodeToWorld = placement;
             planned.worldPositions.resize(count);
             for (std::size_t v = 0; v < count; ++v) {
                 const auto& p = mesh.positions[v];

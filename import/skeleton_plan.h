@@ -55,10 +55,11 @@ struct PlannedWeight {
 struct PlannedMesh {
     std::int32_t node = -1;
     std::uint32_t mesh = 0;
-    std::vector<Vec3d> worldPositions;               // skinned, at time 0; empty when not skinned
+    Affine nodeToWorld;                              // the mesh's node at time 0
+    std::vector<Vec3d> worldPositions;               // every vertex at time 0 (skinned, or placed by its node)
     std::vector<std::vector<PlannedWeight>> weights; // per vertex; empty when not skinned
     std::int32_t rigidBone = -1;                     // index into bones, or -1
-    std::size_t droppedWeights = 0;                  // NaN, negative, or naming no node
+    std::size_t droppedWeights = 0;                  // NaN, negative, naming no node, or past the mesh's vertices
 };
 
 // A chosen clip on the timeline.

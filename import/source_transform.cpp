@@ -112,13 +112,13 @@ namespace {
 
 double Length(const Vec3d& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+} // namespace
+
 double Determinant(const Affine& a) {
     const double(*m)[4] = a.m;
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
-
-} // namespace
 
 void DecomposeTRS(const Affine& a, Vec3d* translation, Quatd* rotation, Vec3d* scale) {
     Vec3d s{Length(a.Axis(0)), Length(a.Axis(1)), Length(a.Axis(2))};

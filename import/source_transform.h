@@ -48,3 +48,5 @@ Quatd RotationOf(const Affine& a);
 Quatd Slerp(const Quatd& a, const Quatd& b, double t);
 
 double Distance(const Vec3d& a, const Vec3d& b);
+// The determinant of the transform's 3 x 3 part (negative: it mirrors).
+double Determinant(const Affine& a);

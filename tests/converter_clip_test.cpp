@@ -131,7 +131,7 @@ TEST_F(ClipSwitches, weightsNamingNoNodeAreCountedOnceOnStderr) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string note =
         "ms3dexport: warning: 5000 bone weights of mesh 'pCylinder1' left out (not a number, negative, or naming "
-        "no node)\n";
+        "no node or vertex)\n";
     const std::size_t at = result.err.find(note);
     EXPECT_NE(at, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(note, at + 1), std::string::npos);

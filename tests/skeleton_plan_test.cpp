@@ -354,7 +354,7 @@ TEST(SkeletonPlan, weightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCoun
     EXPECT_EQ(plan.meshes[0].droppedWeights, 3u);
     const std::vector<std::string> notes = SkeletonNotes(plan, source);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], "3 bone weights of mesh 'Body' left out (not a number, negative, or naming no node)");
+    EXPECT_EQ(notes[0], "3 bone weights of mesh 'Body' left out (not a number, negative, or naming no node or vertex)");
 }
 
 TEST(SkeletonPlan, aMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {

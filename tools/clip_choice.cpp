@@ -87,7 +87,7 @@ std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedS
     for (const PlannedMesh& mesh : plan.meshes) {
         if (mesh.droppedWeights > 0)
             notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +
-                            scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node)");
+                            scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node or vertex)");
     }
     if (plan.scaledBones > 0)
         notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
