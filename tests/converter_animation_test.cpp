@@ -217,6 +217,9 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             << FieldText(file.joints[j].name) << " at rest";
     }
     ASSERT_FALSE(sourceJoints.empty());
+    // FBX pivots are folded into their nodes: no helper becomes a bone.
+    for (const FileJoint& joint : file.joints)
+        EXPECT_EQ(FieldText(joint.name).find("$AssimpFbx$"), std::string::npos) << FieldText(joint.name);
 
     // Every key time: both conventions, and assimp's reading of the file.
     const SourceAnimation written(output);
