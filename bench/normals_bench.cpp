@@ -69,10 +69,11 @@ void FillFan(ExportModel& model, int triangleCount) {
     }
 }
 
-void BM_ComputeNormalsFan(benchmark::State& state) {
+// Normals of the model that fill builds, with the time per triangle.
+void RunComputeNormals(benchmark::State& state, void (*fill)(ExportModel&, int)) {
     MemScene scene;
     ExportModel model(&scene);
-    FillFan(model, int(state.range(0)));
+    fill(model, int(state.range(0)));
     exportOptions = ExportOptions();
     for (auto _ : state) {
         model.ComputeNormals();
@@ -81,20 +82,11 @@ void BM_ComputeNormalsFan(benchmark::State& state) {
     state.counters["per_triangle"] = benchmark::Counter(
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_ComputeNormalsFan(benchmark::State& state) { RunComputeNormals(state, FillFan); }
 BENCHMARK(BM_ComputeNormalsFan)->Arg(65532)->Unit(benchmark::kMillisecond);
 
-void BM_ComputeNormals(benchmark::State& state) {
-    MemScene scene;
-    ExportModel model(&scene);
-    FillGrid(model, int(state.range(0)));
-    exportOptions = ExportOptions();
-    for (auto _ : state) {
-        model.ComputeNormals();
-        benchmark::DoNotOptimize(model.triangles.data());
-    }
-    state.counters["per_triangle"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void BM_ComputeNormals(benchmark::State& state) { RunComputeNormals(state, FillGrid); }
 BENCHMARK(BM_ComputeNormals)->Arg(65534)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeNormalsFullScan(benchmark::State& state) {

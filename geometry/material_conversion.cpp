@@ -21,7 +21,9 @@ namespace {
 const char* BitmapPath(Texmap* map) {
     if (!map || map->ClassID() != BMTEX_CLASS_ID)
         return nullptr;
-    return static_cast<BitmapTex*>(map)->GetMapName();
+    // The host names a bitmap without a file with "" as well as with null.
+    const char* path = static_cast<BitmapTex*>(map)->GetMapName();
+    return path && *path ? path : nullptr;
 }
 
 // Puts the file name of path into a 128-byte field. The directory goes first,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/matrix3.h"
+#include "host/host_export.h"
 #include "host/quat.h"
 
 struct AffineParts {
@@ -20,4 +21,4 @@ struct AffineParts {
 // part (times f); a pure rotation gives R = A, a rotation times a uniform scale
 // (on either side) gives that rotation. A singular 3x3 part gets one of its
 // polar factors, a rotation; non-finite entries give no rotation or stretch.
-void decomp_affine(Matrix3 A, AffineParts* parts);
+HOST_EXPORT void decomp_affine(Matrix3 A, AffineParts* parts);

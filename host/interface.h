@@ -41,4 +41,4 @@ public:
 };
 
 // Centres a window over its parent.
-void CenterWindow(HWND hWndChild, HWND hWndParent);
+HOST_EXPORT void CenterWindow(HWND hWndChild, HWND hWndParent);

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "host/max_types.h"
+#include "host/host_export.h"
 #include "host/point3.h"
 
 class Quat;
 
-class Matrix3 {
+class HOST_EXPORT Matrix3 {
 public:
     float m[4][3];
 
@@ -49,15 +50,15 @@ private:
     DWORD flags;
 };
 
-Point3 operator*(const Point3& p, const Matrix3& a);
+HOST_EXPORT Point3 operator*(const Point3& p, const Matrix3& a);
 // Inverse of an affine matrix: Inverse(a) * a and a * Inverse(a) are the
 // identity. A singular matrix (rows spanning less than a millionth of the
 // volume their lengths allow, such as one with an axis scaled to zero) gets its
 // pseudo-inverse, which undoes the directions the matrix keeps and maps the
 // collapsed ones to zero. A matrix with non-finite entries gets the identity.
-Matrix3 Inverse(const Matrix3& a);
-Matrix3 RotateXMatrix(float angle);
-Matrix3 RotateYMatrix(float angle);
-Matrix3 RotateZMatrix(float angle);
-Matrix3 TransMatrix(const Point3& p);
-Matrix3 ScaleMatrix(const Point3& s);
+HOST_EXPORT Matrix3 Inverse(const Matrix3& a);
+HOST_EXPORT Matrix3 RotateXMatrix(float angle);
+HOST_EXPORT Matrix3 RotateYMatrix(float angle);
+HOST_EXPORT Matrix3 RotateZMatrix(float angle);
+HOST_EXPORT Matrix3 TransMatrix(const Point3& p);
+HOST_EXPORT Matrix3 ScaleMatrix(const Point3& s);

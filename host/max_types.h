@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "host/host_export.h"
+
 typedef int BOOL;
 #ifndef TRUE
 #define TRUE 1
@@ -104,7 +106,7 @@ const int ID_SP = 2;
 const int ID_OP = 6;
 
 // Time settings of the running host (ticks per frame, frames per second).
-int GetTicksPerFrame();
-void SetTicksPerFrame(int ticks);
-int GetFrameRate();
-void SetFrameRate(int rate);
+HOST_EXPORT int GetTicksPerFrame();
+HOST_EXPORT void SetTicksPerFrame(int ticks);
+HOST_EXPORT int GetFrameRate();
+HOST_EXPORT void SetFrameRate(int rate);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/max_types.h"
+#include "host/host_export.h"
 #include "host/point3.h"
 
 typedef Point3 UVVert;
@@ -21,7 +22,7 @@ public:
     DWORD t[3] = {0, 0, 0}; // texture-vertex indices
 };
 
-class Mesh {
+class HOST_EXPORT Mesh {
 public:
     int numVerts = 0;
     Point3* verts = nullptr;

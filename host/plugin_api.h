@@ -46,4 +46,4 @@ public:
 const ULONG VERSION_3DSMAX = (0x13ECul << 16) | (8ul << 8) | 0ul;
 
 // Registers the host's custom controls for the module.
-void InitCustomControls(HINSTANCE hInst);
+HOST_EXPORT void InitCustomControls(HINSTANCE hInst);

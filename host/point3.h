@@ -1,7 +1,9 @@
 // Three-component vector of the host's geometry library.
 #pragma once
 
-class Point3 {
+#include "host/host_export.h"
+
+class HOST_EXPORT Point3 {
 public:
     float x, y, z;
 
@@ -36,4 +38,4 @@ inline Point3 operator*(float f, const Point3& p) { return p * f; }
 
 // Unit vector of p's direction; the zero vector for a zero (or non-finite
 // length) vector, never NaN.
-Point3 Normalize(const Point3& p);
+HOST_EXPORT Point3 Normalize(const Point3& p);

@@ -10,11 +10,12 @@
 // everywhere else.
 #pragma once
 
+#include "host/host_export.h"
 #include "host/point3.h"
 
 class Matrix3;
 
-class Quat {
+class HOST_EXPORT Quat {
 public:
     float x, y, z, w;
 
@@ -35,13 +36,13 @@ public:
 
 // Spherical interpolation from a (t = 0) to b (t = 1), along the shorter arc
 // (so the end at t = 1 may be -b). Unit quaternions in, unit quaternion out.
-Quat Slerp(const Quat& a, const Quat& b, float t);
+HOST_EXPORT Quat Slerp(const Quat& a, const Quat& b, float t);
 
 // Euler angles in radians, XYZ order: rotating about X by ang[0] (in the sense
 // of Matrix3::RotateX), then about Y by ang[1], then about Z by ang[2] gives q:
 // RotateXMatrix(ang[0]) * RotateYMatrix(ang[1]) * RotateZMatrix(ang[2]) is q's
 // matrix. ang[0] and ang[2] lie in [-pi, pi], ang[1] in [-pi/2, pi/2]. At
 // gimbal lock (ang[1] = +-pi/2) only ang[0] -+ ang[2] is fixed; ang[2] is then 0.
-void QuatToEuler(const Quat& q, float* ang);
+HOST_EXPORT void QuatToEuler(const Quat& q, float* ang);
 // The inverse of QuatToEuler.
-void EulerToQuat(const float* ang, Quat& q);
+HOST_EXPORT void EulerToQuat(const float* ang, Quat& q);

@@ -2,7 +2,18 @@
 
 #include <cstdint>
 
-MemScene::MemScene() : root(std::make_unique<MemNode>(this, "Scene Root", nullptr)) {
+namespace {
+HWND DefaultMainWindow() {
+#ifdef _WIN32
+    return nullptr;
+#else
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x4d4158));
+#endif
+}
+} // namespace
+
+MemScene::MemScene()
+    : root(std::make_unique<MemNode>(this, "Scene Root", nullptr)), mainWindow(DefaultMainWindow()) {
     expInterface.theScene = this;
     MakeCurrent();
 }
@@ -103,14 +114,7 @@ MemSkin* MemScene::MakeSkin() { return Make<MemSkin>(&counters); }
 
 MemPhysique* MemScene::MakePhysique() { return Make<MemPhysique>(&counters); }
 
-HWND MemScene::GetMAXHWnd() {
-#ifdef _WIN32
-    return nullptr; // no host window: dialogs are owned by the desktop
-#else
-    // A fixed, recognisable handle: the stand-in never dereferences it.
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x4d4158));
-#endif
-}
+HWND MemScene::GetMAXHWnd() { return mainWindow; }
 
 int MemScene::EnumTree(ITreeEnumProc* proc) { return EnumChildren(*root, proc); }
 

@@ -188,7 +188,11 @@ public:
     Interval GetAnimRange() override { return Interval(animStart, animEnd); }
     INode* GetRootNode() override { return root.get(); }
     INode* GetINodeByName(const MCHAR* name) override;
+    // The host window set by SetMAXHWnd; until then none on Windows (dialogs
+    // are owned by the desktop) and a fixed, never dereferenced handle elsewhere.
     HWND GetMAXHWnd() override;
+    // A host program with a main window of its own hands it out here.
+    void SetMAXHWnd(HWND window) { mainWindow = window; }
 
     // IScene: every node but the root, depth first, parents before children,
     // siblings in creation order.
@@ -207,5 +211,6 @@ private:
     std::vector<std::unique_ptr<Animatable>> owned;
     ExpInterface expInterface;
     MemInterfaceCounters counters;
+    HWND mainWindow;
     std::uint64_t transformGeneration = 0;
 };

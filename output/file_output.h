@@ -8,14 +8,21 @@
 #include <vector>
 
 // A new file that replaces the file at its target path in one step once it
-// is complete. The bytes go to a temporary file in the target's directory,
-// which Commit renames over the target only after every write and the close
-// have succeeded. Whatever fails, no temporary file is left behind and an
-// existing file at the target is unchanged. Shows no message: the caller
-// reports.
+// is complete. The bytes go to a temporary file of a new, short name in the
+// target's directory, which Commit renames over the target only after every
+// write and the close have succeeded. Whatever fails, no temporary file is
+// left behind and an existing file at the target is unchanged. Shows no
+// message: the caller reports.
+//
+// A symbolic link at the path is followed: the file it leads to is replaced
+// and the link stays. An existing target that is not a regular file, that is
+// marked read-only (no write permission for anyone) or that this user may not
+// open for writing is refused: IsOpen is false. A replaced file keeps its
+// permission bits; a new one gets the system's default for new files.
 class FileReplacement {
 public:
-    // Creates the temporary file; IsOpen tells whether that worked.
+    // Checks the target and creates the temporary file; IsOpen tells
+    // whether both worked.
     explicit FileReplacement(const std::string& path);
     // Removes the temporary file unless Commit replaced the target with it.
     ~FileReplacement();
@@ -35,8 +42,8 @@ public:
 private:
     void Discard();
 
-    std::string target;
-    std::string temporary;
+    std::string target;    // the file Commit replaces: the path, or the file a link there leads to
+    std::string temporary; // empty when there is no temporary file
     std::FILE* file = nullptr;
     bool failed = false;
 };

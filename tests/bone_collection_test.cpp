@@ -111,6 +111,39 @@ TEST_F(BoneCollection, BoneJustInsideTheMergeDistanceIsRedirectedToTheEarlierJoi
     EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}}));
 }
 
+// The distance is Euclidean: a diagonal offset whose components are all
+// well inside 0.0005 but whose length is not keeps both bones, and one just
+// inside by length merges, whatever the offset's sign or axes.
+TEST_F(BoneCollection, MergeDistanceIsTheLengthOfADiagonalOffset) {
+    struct Case {
+        Point3 offset;
+        bool merged;
+    };
+    const Case cases[] = {
+        {Point3(0.0003f, 0.0003f, 0.0003f), false},   // length 0.00052, largest component 0.0003
+        {Point3(-0.0004f, 0.0004f, 0), false},        // length 0.00057
+        {Point3(0.00028f, -0.00028f, 0.00028f), true}, // length 0.000485, component sum 0.00084
+        {Point3(0.00035f, 0, -0.00035f), true},        // length 0.000495
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
+        MemScene local;
+        MemNode& a = local.AddNode("A").SetObject(local.MakeBoneObject()).SetNodeTM(TransMatrix(Point3(1, 2, 3)));
+        MemNode& b = local.AddNode("B")
+                         .SetObject(local.MakeBoneObject())
+                         .SetNodeTM(TransMatrix(Point3(1, 2, 3) + c.offset));
+        ExportModel model(&local);
+        NodeCollector(&local).Collect(&model);
+        if (c.merged) {
+            EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A"}));
+            EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}}));
+        } else {
+            EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A", "B"}));
+            EXPECT_TRUE(model.boneRedirects.empty());
+        }
+    }
+}
+
 TEST_F(BoneCollection, ThreeBonesAtOnePlaceAllGoToTheFirst) {
     MemNode& a = Bone("A", nullptr, Point3(5, 5, 5));
     MemNode& b = Bone("B", nullptr, Point3(5, 5, 5));

@@ -17,6 +17,7 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "ms3d_file_reader.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
@@ -286,39 +287,64 @@ TEST_F(Driver, AnExceptionFromTheSummaryBoxPassesOn) {
     EXPECT_TRUE(AssimpAccepts(path)); // written before the summary
 }
 
-TEST(ModelLifetime, AModelFreesEveryRecordWhenAStageThrows) {
+// A stage throws in the middle of its work (mesh conversion, from the box
+// it raises for the second mesh's bad texture index, after the demo's bones,
+// its mesh and that mesh's vertices went into the model): the exception
+// reaches the host, and everything the export allocated is freed again.
+TEST_F(Driver, AStageThrowingMidExportLeavesNothingAllocated) {
 #if !MS3D_COUNT_ALLOCATIONS
     GTEST_SKIP() << "AddressSanitizer's leak check covers this build";
 #else
-    MemScene scene;
+    BuildDemoScene(scene);
+    const Mesh badTexture = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 1}}, {{0, 0, 0}}, {{0, 0, 5}});
+    scene.AddNode("Bad").SetObject(scene.MakeMeshObject(badTexture));
+    const std::string path = dir / "thrown.ms3d";
+    // Once through, so that whatever an export sets up for good (string
+    // tables, the walk's caches) is there before counting.
+    ASSERT_EQ(Export(path, {ClickOn(IDC_ALL)}), 1);
+    std::remove(path.c_str());
+    long atThrow = 0;
+    SetMessageBoxPresenter([&atThrow](const char* text, const char*, UINT) {
+        if (std::string(text) == "Found invalid tCoord index!") {
+            atThrow = liveAllocations;
+            throw StageFailure();
+        }
+    });
+
+    // Counted before any check: a failed check allocates its message.
     const long before = liveAllocations;
-    long during = 0;
+    bool thrown = false;
     try {
-        ExportModel model(&scene);
-        for (int i = 0; i < 50; ++i) {
-            model.vertices.push_back(ExportVertex());
-            model.vertexBoneNames.push_back(VertexBoneName());
-            model.triangles.push_back(ExportTriangle());
-        }
-        for (int g = 0; g < 5; ++g) {
-            ExportGroup group;
-            group.triangleIndices.assign(10, static_cast<std::uint16_t>(g));
-            group.numTriangles = 10;
-            model.groups.push_back(group);
-        }
-        for (int j = 0; j < 4; ++j) {
-            ExportJoint joint;
-            joint.rotationKeys.resize(static_cast<std::size_t>(3 + j));
-            joint.positionKeys.resize(static_cast<std::size_t>(j));
-            model.joints.push_back(joint);
-        }
-        model.boneRedirects.push_back(BoneRedirect());
-        model.materials.push_back(nullptr);
-        during = liveAllocations;
-        throw StageFailure();
+        Export(path, {ClickOn(IDC_ALL)});
     } catch (const StageFailure&) {
+        thrown = true;
     }
-    EXPECT_GT(during, before + 10); // the counter does see the records
-    EXPECT_EQ(liveAllocations, before);
+    const long after = liveAllocations;
+    EXPECT_TRUE(thrown);
+    EXPECT_GT(atThrow, before); // the counter does see the export's lists
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(dir.Entries().empty());
 #endif
+}
+
+// The axis conversion is set before the scene walk reads it: whatever an
+// earlier export or anything else in the process left in it, the mesh comes
+// out turned from Z up to Y up.
+TEST_F(Driver, TheAxisConversionIsSetBeforeTheWalkReadsIt) {
+    scene.AddNode("Tri").SetObject(
+        scene.MakeMeshObject(MakeMesh({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}, {{0, 1, 2, 1}}, {}, {})));
+    const std::string path = dir / "axes.ms3d";
+    for (const Matrix3& left : {Matrix3(TRUE), ScaleMatrix(Point3(7, 7, 7))}) {
+        axisConversion = left;
+        ASSERT_EQ(Export(path, {ClickOn(IDC_ALL)}), 1);
+        const Ms3dFile file = ReadMs3dFile(path);
+        ASSERT_TRUE(file.read) << file.error;
+        ASSERT_EQ(file.vertices.size(), 3u);
+        const float host[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 10}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(file.vertices[i].position[0], host[i][0], 1e-5f) << i;
+            EXPECT_NEAR(file.vertices[i].position[1], host[i][2], 1e-5f) << i;
+            EXPECT_NEAR(file.vertices[i].position[2], -host[i][1], 1e-5f) << i;
+        }
+    }
 }

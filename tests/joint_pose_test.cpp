@@ -273,6 +273,56 @@ TEST_F(JointPose, ParentScaleIsNotPassedOn) {
     EXPECT_NEAR(rotation.z, 0, 1e-5f);
 }
 
+// A parent with non-uniform scale shears its children's world transforms:
+// scale applied after a rotation leaves axes that are no longer at right
+// angles, and removing the length of each axis does not square them. The
+// rest rotation is then the rotation nearest to the local transform (its
+// polar decomposition), computed here independently through a singular value
+// decomposition: with M = U S V', the rotation is U V'.
+TEST_F(JointPose, UnderANonUniformlyScaledParentTheRotationIsTheNearestOne) {
+    const Mat4 hipWorld = Scale(1, 3, 0.5) * RotZ(0.3) * Trans(0, 0, 1);
+    const Mat4 spineWorld = RotX(0.7) * RotY(-0.4) * Trans(1, 0, 2) * hipWorld;
+    const Mat4 headWorld = RotZ(0.9) * RotX(-0.5) * Trans(0, 1, 0) * spineWorld;
+    MemScene scene;
+    MemNode& hip = scene.AddNode("Hip").SetNodeTM(ToMatrix3(hipWorld));
+    MemNode& spine = scene.AddNode("Spine", &hip).SetNodeTM(ToMatrix3(spineWorld));
+    MemNode& head = scene.AddNode("Head", &spine).SetNodeTM(ToMatrix3(headWorld));
+    ExportModel model(&scene);
+
+    // Each axis row cut to unit length, then into the file's frame.
+    auto unscaledInFile = [](Mat4 m) {
+        for (int r = 0; r < 3; ++r)
+            m.block<1, 3>(r, 0).normalize();
+        return Mat4(m * ZUpToYUp());
+    };
+    struct Case {
+        const char* name;
+        MemNode* node;
+        MemNode* parent;
+        Mat4 world, parentWorld;
+    };
+    const Case cases[] = {{"Spine", &spine, &hip, spineWorld, hipWorld}, {"Head", &head, &spine, headWorld, spineWorld}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mat4 local = unscaledInFile(c.world) * unscaledInFile(c.parentWorld).inverse();
+        const Eigen::Matrix3d linear = local.block<3, 3>(0, 0);
+        ASSERT_GT((linear * linear.transpose() - Eigen::Matrix3d::Identity()).cwiseAbs().maxCoeff(), 0.05)
+            << "the local transform should be sheared";
+        Eigen::JacobiSVD<Eigen::Matrix3d> svd(linear, Eigen::ComputeFullU | Eigen::ComputeFullV);
+        const Eigen::Matrix3d nearest = svd.matrixU() * svd.matrixV().transpose();
+
+        ExportJoint joint = JointOf(model, c.node, c.parent);
+        Point3 rotation, position;
+        joint.LocalPose(0, &rotation, &position);
+        const Mat4 exported = RotX(rotation.x) * RotY(rotation.y) * RotZ(rotation.z);
+        EXPECT_LT((exported.block<3, 3>(0, 0) - nearest).cwiseAbs().maxCoeff(), 1e-4)
+            << "exported\n" << exported.block<3, 3>(0, 0) << "\nnearest rotation\n" << nearest;
+        EXPECT_NEAR(position.x, local(3, 0), 1e-4);
+        EXPECT_NEAR(position.y, local(3, 1), 1e-4);
+        EXPECT_NEAR(position.z, local(3, 2), 1e-4);
+    }
+}
+
 // A bone of the chain tests: its parent in the list (-1 for a root) and its
 // world placement, scale first, then rotation (Euler XYZ), then translation.
 struct Placement {

@@ -143,6 +143,17 @@ TEST_F(MaterialConversion, OnlyTopLevelBitmapsWithAFileCount) {
     EXPECT_TRUE(SameRecord(model.GetMaterial(2), DefaultsRecord("Specular")));
 }
 
+// The host names a bitmap that has no file with an empty string, not only
+// with null: either way the slot counts as holding no bitmap file, so the
+// diffuse colour stays as read (a white diffuse would paint the model white
+// with no texture to show).
+TEST_F(MaterialConversion, BitmapsWithAnEmptyFileNameCountAsNoFile) {
+    Listed("Empty").SetSubTexmap(ID_DI, scene.MakeBitmapTex("")).SetSubTexmap(ID_OP, scene.MakeBitmapTex(""));
+    Listed("Null").SetSubTexmap(ID_DI, scene.MakeBitmapTex(nullptr)).SetSubTexmap(ID_OP, scene.MakeBitmapTex(nullptr));
+    EXPECT_TRUE(SameRecord(model.GetMaterial(0), DefaultsRecord("Empty")));
+    EXPECT_TRUE(SameRecord(model.GetMaterial(1), DefaultsRecord("Null")));
+}
+
 TEST_F(MaterialConversion, AnimatedParametersAreReadAtAnimStart) {
     scene.SetTime(160, 30, 320, 960);
     ExportModel late(&scene);

@@ -16,6 +16,7 @@
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "model/name_field.h"
+#include "skeleton/key_times.h"
 #include "test_support.h"
 
 namespace {
@@ -420,6 +421,36 @@ TEST_F(SkeletonAssembly, WrappedAroundKeysReachTheFileInTimeOrder) {
     EXPECT_EQ(Times(joint.positionKeys), (std::vector<float>{Seconds(480), Seconds(1440)}));
     EXPECT_EQ(int(joint.numKeyFramesRot), 3);
     EXPECT_EQ(int(joint.numKeyFramesTrans), 2);
+}
+
+// The float-track walk's state carries from one joint to the next in the
+// joints' final order: Parent, collected after Child, is ordered first and
+// leaves the walk inside an Euler controller after one track; Child's
+// transform controller is itself a float track, met before any other
+// controller, so it counts as that controller's second (Y) track.
+TEST_F(SkeletonAssembly, TheKeyWalksStateCarriesAcrossJointsInTheirFinalOrder) {
+    exportOptions.exportAnimation = true;
+    MemNode& parent = Bone("Parent", nullptr, Point3(0, 0, 0));
+    MemNode& child = Bone("Child", &parent, Point3(0, 1, 0));
+    MemControl* euler = scene.MakeControl(CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID);
+    euler->AddSub(scene.MakeFloatTrack({320}));
+    parent.SetTMController(&scene.MakeTMController()->SetRotationController(euler));
+    child.SetTMController(scene.MakeFloatTrack({640}));
+    ExportModel model(&scene);
+    AddJoint(model, "Child", "Parent", &child);
+    AddJoint(model, "Parent", "", &parent);
+    keyWalkState = {NoKeyTrack, 0};
+    BoxRecorder boxes;
+
+    model.AssembleSkeleton();
+
+    ASSERT_EQ(JointNames(model), (std::vector<std::string>{"Parent", "Child"}));
+    EXPECT_EQ(Times(model.joints[0].rotationKeys), std::vector<float>{Seconds(320)});
+    EXPECT_EQ(Times(model.joints[1].rotationKeys), std::vector<float>{Seconds(640)});
+    EXPECT_TRUE(model.joints[1].positionKeys.empty());
+    EXPECT_EQ(keyWalkState.trackKind, RotationKeyTrack);
+    EXPECT_EQ(keyWalkState.componentIndex, 2);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {

@@ -47,6 +47,23 @@ protected:
         Triangle(1, 0, 3, smoothingB);
     }
 
+    // The model's normals, smooth and flat, bit for bit those of the full
+    // scan of every triangle per corner.
+    void ExpectFullScanBits(int round) {
+        for (bool flat : {false, true}) {
+            exportOptions.noSmoothing = flat;
+            ExportModel reference(&scene);
+            reference.vertices = model.vertices;
+            reference.triangles = model.triangles;
+            FullScanNormals(reference, flat);
+            model.ComputeNormals();
+            ASSERT_EQ(std::memcmp(model.triangles.data(), reference.triangles.data(),
+                                  model.triangles.size() * sizeof(ExportTriangle)),
+                      0)
+                << "round " << round << (flat ? " flat" : " smooth");
+        }
+    }
+
     MemScene scene;
     ExportModel model{&scene};
 };
@@ -159,18 +176,9 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnRandomMeshes) {
         for (int t = 0; t < triangleCount; ++t)
             Triangle(int(random() % vertexCount), int(random() % vertexCount), int(random() % vertexCount),
                      smoothingBytes[random() % 6]);
-        for (bool flat : {false, true}) {
-            exportOptions.noSmoothing = flat;
-            ExportModel reference(&scene);
-            reference.vertices = model.vertices;
-            reference.triangles = model.triangles;
-            FullScanNormals(reference, flat);
-            model.ComputeNormals();
-            ASSERT_EQ(std::memcmp(model.triangles.data(), reference.triangles.data(),
-                                  model.triangles.size() * sizeof(ExportTriangle)),
-                      0)
-                << "round " << round << (flat ? " flat" : " smooth");
-        }
+        ExpectFullScanBits(round);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -194,18 +202,9 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnFansWithManySmoothingBytes) {
         Triangle(0, 0, 1, 7);     // the hub twice: contributes once
         Triangle(0, 1, 2, 250);   // cancels with its mirror below
         Triangle(0, 2, 1, 250);
-        for (bool flat : {false, true}) {
-            exportOptions.noSmoothing = flat;
-            ExportModel reference(&scene);
-            reference.vertices = model.vertices;
-            reference.triangles = model.triangles;
-            FullScanNormals(reference, flat);
-            model.ComputeNormals();
-            ASSERT_EQ(std::memcmp(model.triangles.data(), reference.triangles.data(),
-                                  model.triangles.size() * sizeof(ExportTriangle)),
-                      0)
-                << "round " << round << (flat ? " flat" : " smooth");
-        }
+        ExpectFullScanBits(round);
+        if (HasFatalFailure())
+            return;
     }
 }
 

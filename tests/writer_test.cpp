@@ -451,6 +451,40 @@ TEST_F(Writer, TakenTemporaryNamesAreLeftAlone) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.ms3d", "model.ms3d.1.part", "model.ms3d.part"}));
 }
 
+// The material loop hands GetMaterial the low byte of its counter as a signed
+// index: records 0 to 127 are the materials, 128 to 255 the all-zero record
+// with one "index out of bounds!" box each, and from 256 on the materials
+// from the start again. Every record is compared byte for byte.
+TEST_F(Writer, MaterialRecordsPast128FollowTheSignedByteIndex) {
+    ExportModel model(&scene);
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        model.materials.push_back(scene.MakeStdMat("M" + std::to_string(i)));
+    const std::string path = dir / "materials.ms3d";
+    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    const Bytes written = ReadFileBytes(path);
+
+    // A standard material with the host's default parameters, by name.
+    auto standardRecord = [](int i) {
+        return Concat({Name32(("M" + std::to_string(i)).c_str()), F32(0.5f), F32(0.5f), F32(0.5f), F32(1),
+                       F32(0.5f), F32(0.5f), F32(0.5f), F32(1), F32(1), F32(1), F32(1), F32(1), F32(0), F32(0),
+                       F32(0), F32(1), F32(128), F32(1), {0x02}, Zeros(256)});
+    };
+    Bytes section = U16(count);
+    for (int i = 0; i < count; ++i) {
+        const Bytes record = i < 128 ? standardRecord(i) : i < 256 ? Zeros(361) : standardRecord(i - 256);
+        section.insert(section.end(), record.begin(), record.end());
+    }
+    ASSERT_EQ(written.size(), 20u + section.size() + 14u);
+    EXPECT_EQ(Bytes(written.begin() + 20, written.end() - 14), section);
+
+    ASSERT_EQ(boxes.Boxes().size(), 128u);
+    for (const ShownBox& box : boxes.Boxes()) {
+        EXPECT_EQ(box.text, "index out of bounds!");
+        EXPECT_EQ(box.caption, "GetMaterial");
+    }
+}
+
 #ifndef _WIN32
 
 namespace {

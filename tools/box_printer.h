@@ -5,10 +5,7 @@
 #include <string>
 
 #include "host/win32_standin.h"
-
-// "Caption: text" on one line: every run of line breaks in the text becomes
-// " | ", every run of tabs one space; line breaks at the end are dropped.
-std::string OneLineBox(const std::string& caption, const std::string& text);
+#include "tools/one_line_box.h"
 
 // Shows the boxes of one export: each one as a line on boxes, and the text of
 // the closing summary (caption "Done") also as it is on summary. Restores
