@@ -17,6 +17,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "import/animation_reading.h"
 #include "import/embedded_textures.h"
 
 namespace {
@@ -249,7 +250,8 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
         // A file that gives no rate: 25 ticks per second, as assimp's viewer
         // assumes.
         const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
-        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), animation.mDuration / ticksPerSecond});
+        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), animation.mDuration / ticksPerSecond, {}});
     }
+    ReadSkinsAndChannels(*source, scene);
     return true;
 }

@@ -60,8 +60,10 @@ std::string NonFiniteParts(const ImportedMesh& mesh) {
     return parts;
 }
 
-Mesh MakeHostMesh(const ImportedMesh& source) {
+Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex) {
     const std::size_t n = source.positions.size();
+    if (sourceVertex)
+        sourceVertex->clear();
     std::vector<DWORD> welded(n);
     std::vector<Point3> verts;
     verts.reserve(n);
@@ -72,6 +74,8 @@ Mesh MakeHostMesh(const ImportedMesh& source) {
         if (inserted.second) {
             const SourceVec3& p = source.positions[v];
             verts.emplace_back(p[0], p[1], p[2]);
+            if (sourceVertex)
+                sourceVertex->push_back(static_cast<std::uint32_t>(v));
         }
         welded[v] = inserted.first->second;
     }

@@ -8,7 +8,9 @@
 // hard edges.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/mesh.h"
 #include "import/imported_scene.h"
@@ -22,4 +24,6 @@ std::string NonFiniteParts(const ImportedMesh& mesh);
 // order, smoothing group 1. Texture vertices: the source's first UV channel,
 // one per source vertex, with each face's texture corners naming the source
 // vertices; none when the source has no UVs.
-Mesh MakeHostMesh(const ImportedMesh& source);
+// sourceVertex, when given, receives per host vertex the first source vertex
+// welded into it.
+Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex = nullptr);

@@ -1,12 +1,14 @@
 #include "import/host_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "import/frame_change.h"
 #include "import/host_materials.h"
 #include "import/host_mesh.h"
 #include "import/node_names.h"
+#include "import/skeleton_transfer.h"
 
 namespace {
 
@@ -17,9 +19,12 @@ std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 class SceneBuilder {
 public:
-    SceneBuilder(const ImportedScene& source, MemScene& scene)
-        : source(source), scene(scene), materials(source, scene), hostMeshes(source.meshes.size()),
-          meshChecked(source.meshes.size(), false) {}
+    SceneBuilder(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton)
+        : source(source), scene(scene), skeleton(skeleton), materials(source, scene),
+          hostMeshes(source.meshes.size()), meshChecked(source.meshes.size(), false) {
+        if (skeleton)
+            boneNodes.assign(skeleton->bones.size(), nullptr);
+    }
 
     HostSceneSummary Build() {
         std::vector<SourceMatrix> nodeToWorld(source.nodes.size());
@@ -30,15 +35,29 @@ public:
             const std::size_t parent = hasParent ? static_cast<std::size_t>(node.parent) : 0;
             nodeToWorld[i] = hasParent ? Compose(nodeToWorld[parent], node.nodeToParent) : node.nodeToParent;
             MemNode* hostParent = hasParent ? hostNode[parent] : nullptr;
+            MemNode* bone = AddBones(i, hostParent);
+            if (bone) {
+                // The node's meshes hang under its bone.
+                AddMeshes(i, node, nodeToWorld[i], bone);
+                hostNode[i] = bone;
+                continue;
+            }
             if (node.cameraOrLight) {
                 // Its children hang from its nearest kept ancestor.
                 hostNode[i] = hostParent;
                 continue;
             }
-            hostNode[i] = AddNode(node, nodeToWorld[i], hostParent);
+            hostNode[i] = AddNode(i, node, nodeToWorld[i], hostParent);
         }
-        for (const std::string& bone : bones)
-            summary.bones.push_back(bone);
+        if (skeleton) {
+            for (const PendingSkin& skin : pendingSkins)
+                AddSkin(scene, *skin.node, *skin.mesh, skin.sourceVertex, boneNodes);
+            for (MemNode* bone : boneNodes)
+                summary.bones.push_back(bone->GetName());
+        } else {
+            for (const std::string& bone : bones)
+                summary.bones.push_back(bone);
+        }
         if (summary.materials.size() > kMaxFileMaterials)
             summary.warnings.push_back(std::to_string(summary.materials.size()) +
                                        " distinct materials; the file holds 128 properly, later ones read wrong");
@@ -46,7 +65,51 @@ public:
     }
 
 private:
-    MemNode* AddNode(const ImportedNode& node, const SourceMatrix& nodeToWorld, MemNode* parent) {
+    // The plan's bones for source node index (a translation carrier, then the
+    // bone that keeps the node's name); the last of them, or null when the
+    // node is no bone.
+    MemNode* AddBones(std::size_t index, MemNode* parent) {
+        if (!skeleton || skeleton->boneOfNode[index] < 0)
+            return nullptr;
+        MemNode* last = nullptr;
+        const std::size_t own = static_cast<std::size_t>(skeleton->boneOfNode[index]);
+        std::size_t first = own; // carriers come right before their bone
+        while (first > 0 && skeleton->bones[first - 1].carrier &&
+               skeleton->bones[first - 1].node == static_cast<std::int32_t>(index))
+            --first;
+        for (std::size_t b = first; b <= own; ++b) {
+            const PlannedBone& bone = skeleton->bones[b];
+            MemNode* hostParent = bone.parent >= 0 ? boneNodes[static_cast<std::size_t>(bone.parent)] : parent;
+            boneNodes[b] = &AddBoneNode(scene, bone, names.Take(bone.name, "Bone"), hostParent);
+            last = boneNodes[b];
+        }
+        return last;
+    }
+
+    // The planned pose of the node's mesh m (skinned, or bound whole to a
+    // bone), or null when the skeleton leaves it alone.
+    const PlannedMesh* Planned(std::size_t index, std::uint32_t m) const {
+        if (!skeleton)
+            return nullptr;
+        for (const PlannedMesh& planned : skeleton->meshes) {
+            if (planned.node == static_cast<std::int32_t>(index) && planned.mesh == m)
+                return &planned;
+        }
+        return nullptr;
+    }
+
+    MemNode* AddNode(std::size_t index, const ImportedNode& node, const SourceMatrix& nodeToWorld, MemNode* parent) {
+        const Matrix3 hostNodeTM = IsFinite(nodeToWorld) ? SourceToHostNodeTM(nodeToWorld) : Matrix3(TRUE);
+        if (MemNode* own = AddMeshes(index, node, nodeToWorld, parent))
+            return own;
+        MemNode& dummy = scene.AddNode(names.Take(node.name, "Node"), parent);
+        dummy.SetObject(scene.MakeDummy()).SetNodeTM(hostNodeTM);
+        return &dummy;
+    }
+
+    // The node's convertible meshes, the first under parent and the others
+    // under the first; the first, or null when there is none.
+    MemNode* AddMeshes(std::size_t index, const ImportedNode& node, const SourceMatrix& nodeToWorld, MemNode* parent) {
         const bool finite = IsFinite(nodeToWorld);
         const Matrix3 hostNodeTM = finite ? SourceToHostNodeTM(nodeToWorld) : Matrix3(TRUE);
         MemNode* own = nullptr;
@@ -54,6 +117,11 @@ private:
             const Mesh* mesh = m < source.meshes.size() ? Convertible(m) : nullptr;
             if (!mesh)
                 continue;
+            const PlannedMesh* planned = Planned(index, m);
+            if (planned) {
+                own = AddPosedMesh(node, *planned, own ? own : parent, own);
+                continue;
+            }
             NoteBones(source.meshes[m]);
             if (!finite) {
                 summary.warnings.push_back("node " + Quoted(node.name) + " has a transform that is not finite; mesh " +
@@ -68,11 +136,39 @@ private:
             if (!own)
                 own = &host;
         }
-        if (own)
-            return own;
-        MemNode& dummy = scene.AddNode(names.Take(node.name, "Node"), parent);
-        dummy.SetObject(scene.MakeDummy()).SetNodeTM(hostNodeTM);
-        return &dummy;
+        return own;
+    }
+
+    // A mesh the skeleton moves: its node where the plan poses it at time 0,
+    // its vertices where the plan poses them (skinned), in that node's
+    // space, and a Skin modifier over its bones. Returns the node's first
+    // mesh node.
+    MemNode* AddPosedMesh(const ImportedNode& node, const PlannedMesh& planned, MemNode* parent, MemNode* first) {
+        // A node squashed flat cannot hold its vertices: they then sit in
+        // the world, and the node at its origin.
+        const bool placeable = std::fabs(Determinant(planned.nodeToWorld)) > 1e-12;
+        const Affine nodeToWorld = placeable ? planned.nodeToWorld : Affine{};
+        const Affine worldToNode = Inverse(nodeToWorld);
+        ImportedMesh posed = source.meshes[planned.mesh];
+        for (std::size_t v = 0; v < posed.positions.size(); ++v) {
+            const Vec3d local = Apply(worldToNode, planned.worldPositions[v]);
+            for (int c = 0; c < 3; ++c)
+                posed.positions[v][static_cast<std::size_t>(c)] = static_cast<float>(local[static_cast<std::size_t>(c)]);
+        }
+        SourceMatrix placement;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                placement.m[r][c] = static_cast<float>(nodeToWorld.m[r][c]);
+        std::vector<std::uint32_t> sourceVertex;
+        const Mesh mesh = MakeHostMesh(posed, &sourceVertex);
+        MemNode& host = scene.AddNode(names.Take(node.name, "Node"), parent);
+        const std::uint32_t material = posed.material;
+        host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(placement));
+        // A skin's bones may come later in the scene than its mesh.
+        pendingSkins.push_back(PendingSkin{&host, &planned, std::move(sourceVertex)});
+        summary.meshes.push_back(HostMeshNode{host.GetName(), mesh.numVerts, mesh.numFaces, material});
+        NoteMaterial(material);
+        return first ? first : &host;
     }
 
     // The host mesh of source mesh m, made once however many nodes use it;
@@ -109,6 +205,14 @@ private:
 
     const ImportedScene& source;
     MemScene& scene;
+    const SkeletonPlan* skeleton;      // null: no skeleton
+    std::vector<MemNode*> boneNodes;   // per plan bone
+    struct PendingSkin {
+        MemNode* node;
+        const PlannedMesh* mesh;
+        std::vector<std::uint32_t> sourceVertex; // per host vertex
+    };
+    std::vector<PendingSkin> pendingSkins;
     HostMaterials materials;
     NodeNames names;
     std::vector<std::unique_ptr<Mesh>> hostMeshes;
@@ -119,6 +223,9 @@ private:
 
 } // namespace
 
-HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene) {
-    return SceneBuilder(source, scene).Build();
+HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton,
+                                int framesPerSecond) {
+    if (skeleton)
+        SetTimeline(scene, *skeleton, framesPerSecond);
+    return SceneBuilder(source, scene, skeleton).Build();
 }

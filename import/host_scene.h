@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "import/imported_scene.h"
+#include "import/skeleton_plan.h"
 #include "memhost/memory_scene.h"
 
 struct HostMeshNode {
@@ -40,4 +41,11 @@ struct HostSceneSummary {
 
 // Fills scene, which must hold nothing but its root, from source. The scene
 // owns everything made; source may go once this returns.
-HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene);
+//
+// With a skeleton plan (import/skeleton_plan.h), the plan's bones become
+// bone nodes with keyed transforms in place of the nodes they stand for (a
+// node's meshes hang under its bone on nodes of their own), the planned
+// meshes are posed at time 0 and carry Skin modifiers, and the host's time
+// settings span the plan's timeline; summary.bones lists the bone nodes.
+HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene,
+                                const SkeletonPlan* skeleton = nullptr, int framesPerSecond = 30);

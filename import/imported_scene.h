@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "import/imported_animation.h"
+
 using SourceVec2 = std::array<float, 2>;
 using SourceVec3 = std::array<float, 3>;
 using SourceTriangle = std::array<std::uint32_t, 3>; // indices into a mesh's vertices
@@ -40,6 +42,8 @@ struct ImportedMesh {
     std::vector<SourceTriangle> triangles;
     // Bone names only, for --info; weights come with skinning.
     std::vector<std::string> bones;
+    // The bones with their weights, for skinning (import/animation_reading.cpp).
+    std::vector<ImportedSkinBone> skin;
 };
 
 struct ImportedMaterial {
@@ -67,6 +71,7 @@ struct EmbeddedTexture {
 struct ImportedClip {
     std::string name;
     double durationSeconds = 0;
+    std::vector<ImportedChannel> channels; // at most one per node
 };
 
 struct ImportedScene {

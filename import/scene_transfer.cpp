@@ -14,7 +14,13 @@ template <class IO, class T, IsA<T, ImportedNode> = 0> void Fields(IO& io, T& n)
     io(n.name), io(n.parent), io(n.nodeToParent), io(n.meshes), io(n.cameraOrLight);
 }
 template <class IO, class T, IsA<T, ImportedMesh> = 0> void Fields(IO& io, T& m) {
-    io(m.name), io(m.material), io(m.positions), io(m.normals), io(m.uvs), io(m.triangles), io(m.bones);
+    io(m.name), io(m.material), io(m.positions), io(m.normals), io(m.uvs), io(m.triangles), io(m.bones), io(m.skin);
+}
+template <class IO, class T, IsA<T, ImportedSkinBone> = 0> void Fields(IO& io, T& b) {
+    io(b.name), io(b.node), io(b.meshToBone), io(b.weights);
+}
+template <class IO, class T, IsA<T, ImportedChannel> = 0> void Fields(IO& io, T& c) {
+    io(c.node), io(c.positions), io(c.rotations), io(c.scales);
 }
 template <class IO, class T, IsA<T, ImportedMaterial> = 0> void Fields(IO& io, T& m) {
     io(m.name), io(m.ambient), io(m.diffuse), io(m.specular), io(m.opacity), io(m.shininess), io(m.texture),
@@ -22,7 +28,7 @@ template <class IO, class T, IsA<T, ImportedMaterial> = 0> void Fields(IO& io, T
 }
 template <class IO, class T, IsA<T, EmbeddedTexture> = 0> void Fields(IO& io, T& t) { io(t.fileName), io(t.bytes); }
 template <class IO, class T, IsA<T, ImportedClip> = 0> void Fields(IO& io, T& c) {
-    io(c.name), io(c.durationSeconds);
+    io(c.name), io(c.durationSeconds), io(c.channels);
 }
 template <class IO, class Scene> void SceneFields(IO& io, Scene& s) {
     io(s.nodes), io(s.meshes), io(s.materials), io(s.embeddedTextures), io(s.clips), io(s.warnings);

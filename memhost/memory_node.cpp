@@ -9,11 +9,13 @@ MemNode::MemNode(MemScene* s, std::string n, MemNode* p) : scene(s), name(std::m
 
 MemNode& MemNode::SetNodeTM(const Matrix3& tm) {
     nodeToWorld = tm;
+    scene->TransformsChanged();
     return *this;
 }
 
 MemNode& MemNode::SetRotationKey(TimeValue t, const Quat& rotation) {
     keys.SetRotationKey(t, rotation);
+    scene->TransformsChanged();
     return *this;
 }
 
@@ -26,16 +28,19 @@ MemNode& MemNode::SetEulerRotationKey(TimeValue t, float x, float y, float z) {
 
 MemNode& MemNode::SetPositionKey(TimeValue t, const Point3& position) {
     keys.SetPositionKey(t, position);
+    scene->TransformsChanged();
     return *this;
 }
 
 MemNode& MemNode::SetScaleKey(TimeValue t, const Point3& scale) {
     keys.SetScaleKey(t, scale);
+    scene->TransformsChanged();
     return *this;
 }
 
 MemNode& MemNode::SetRelativeToParent(bool relative) {
     relativeToParent = relative;
+    scene->TransformsChanged();
     return *this;
 }
 
@@ -93,9 +98,19 @@ INode* MemNode::GetChildNode(int i) {
 }
 
 Matrix3 MemNode::GetNodeTM(TimeValue t, Interval*) {
+    if (!keys.HasKeys() && !(relativeToParent && parent))
+        return nodeToWorld;
+    if (cacheGeneration != scene->TransformGeneration()) {
+        worldAt.clear();
+        cacheGeneration = scene->TransformGeneration();
+    }
+    auto cached = worldAt.find(t);
+    if (cached != worldAt.end())
+        return cached->second;
     Matrix3 tm = keys.HasKeys() ? keys.At(t, nodeToWorld) : nodeToWorld;
     if (relativeToParent && parent)
         tm = tm * parent->GetNodeTM(t);
+    worldAt.emplace(t, tm);
     return tm;
 }
 

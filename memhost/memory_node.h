@@ -3,7 +3,9 @@
 // controllers) is owned by the scene too.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/inode.h"
@@ -80,6 +82,12 @@ private:
     Matrix3 nodeToWorld{TRUE}; // to the parent when relativeToParent
     MemKeyedTransform keys;
     bool relativeToParent = false;
+    // World transforms already computed, by time: an export asks for the
+    // same node at the same times again and again (every joint's parent, at
+    // every key of its children). Valid while the scene's transform
+    // generation is cacheGeneration.
+    std::unordered_map<TimeValue, Matrix3> worldAt;
+    std::uint64_t cacheGeneration = 0;
     Point3 objectOffset{0, 0, 0};
     ObjectState state;          // the evaluated object
     ObjectState evaluated;      // what the last EvalWorldState returned

@@ -90,6 +90,7 @@
 //   See MemInterfaceCounters (memory_counters.h) for each count.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -172,6 +173,11 @@ public:
     MemSkin* MakeSkin();
     MemPhysique* MakePhysique();
 
+    // Bumped by every change to a node's transform, so that nodes know when
+    // the world transforms they remember are stale.
+    std::uint64_t TransformGeneration() const { return transformGeneration; }
+    void TransformsChanged() { ++transformGeneration; }
+
     // Interfaces handed out by this scene's host objects and given back.
     const MemInterfaceCounters& Counters() const { return counters; }
 
@@ -206,4 +212,5 @@ private:
     ExpInterface expInterface;
     MemInterfaceCounters counters;
     HWND mainWindow;
+    std::uint64_t transformGeneration = 0;
 };

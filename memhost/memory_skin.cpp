@@ -2,11 +2,17 @@
 #include "memhost/memory_skin.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "host/inode.h"
 
 MemSkinContext& MemSkinContext::AddPoint(std::initializer_list<MemSkinAssignment> assignments) {
     points.emplace_back(assignments);
+    return *this;
+}
+
+MemSkinContext& MemSkinContext::AddPoint(std::vector<MemSkinAssignment> assignments) {
+    points.push_back(std::move(assignments));
     return *this;
 }
 

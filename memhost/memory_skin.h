@@ -24,6 +24,7 @@ class MemSkinContext : public ISkinContextData {
 public:
     // Appends a point with these assignments (none: an unassigned point).
     MemSkinContext& AddPoint(std::initializer_list<MemSkinAssignment> assignments);
+    MemSkinContext& AddPoint(std::vector<MemSkinAssignment> assignments);
     // Appends count points with the same assignments.
     MemSkinContext& AddPoints(int count, std::initializer_list<MemSkinAssignment> assignments);
 

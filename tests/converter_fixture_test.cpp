@@ -18,6 +18,7 @@
 #include <assimp/scene.h>
 
 #include "ms3d_file_reader.h"
+#include "source_animation.h"
 #include "test_support.h"
 #include "tools/export_command.h"
 
@@ -56,8 +57,12 @@ double AngleDegrees(const V3& a, const V3& b) {
     return std::acos(std::max(-1.0, std::min(1.0, dot))) * 180.0 / M_PI;
 }
 
+// posed, when given, holds every vertex of every mesh, node by node in this
+// walk's order, where the converter puts it (a skinned mesh posed at its
+// clip's start); *next is the first of the next mesh's.
 void PlaceMeshes(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parentToWorld,
-                 std::vector<PlacedMesh>& placed) {
+                 std::vector<PlacedMesh>& placed, const std::vector<SourceVertex>* posed = nullptr,
+                 std::size_t* next = nullptr) {
     const aiMatrix4x4 nodeToWorld = parentToWorld * node.mTransformation;
     aiMatrix3x3 normalToWorld(nodeToWorld);
     normalToWorld.Inverse().Transpose();
@@ -71,22 +76,24 @@ void PlaceMeshes(const aiScene& scene, const aiNode& node, const aiMatrix4x4& pa
                 continue;
             for (unsigned c = 0; c < 3; ++c) {
                 const unsigned v = face.mIndices[c];
-                const aiVector3D p = nodeToWorld * mesh.mVertices[v];
+                const aiVector3D p = posed ? (*posed)[*next + v].position : nodeToWorld * mesh.mVertices[v];
                 Corner corner{{p.x, p.y, p.z}, {0, 0}, {0, 0, 0}};
                 if (mesh.mTextureCoords[0])
                     corner.uv = {mesh.mTextureCoords[0][v].x, mesh.mTextureCoords[0][v].y};
                 if (mesh.mNormals) {
-                    const aiVector3D n = normalToWorld * mesh.mNormals[v];
+                    const aiVector3D n = posed ? (*posed)[*next + v].normal : normalToWorld * mesh.mNormals[v];
                     corner.normal = Normalized({n.x, n.y, n.z});
                 }
                 out.corners.push_back(corner);
             }
         }
+        if (posed)
+            *next += mesh.mNumVertices;
         if (!out.corners.empty())
             placed.push_back(out);
     }
     for (unsigned c = 0; c < node.mNumChildren; ++c)
-        PlaceMeshes(scene, *node.mChildren[c], nodeToWorld, placed);
+        PlaceMeshes(scene, *node.mChildren[c], nodeToWorld, placed, posed, next);
 }
 
 // Corners sorted by x, for finding the ones near a point.
@@ -191,8 +198,15 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
     Assimp::Importer sourceImporter;
     const aiScene* source = sourceImporter.ReadFile(input, aiProcess_Triangulate);
     ASSERT_NE(source, nullptr) << sourceImporter.GetErrorString();
+    // Skinned meshes and meshes under animated nodes are converted as the
+    // first clip poses them at its start.
+    const SourceAnimation animation(input);
+    ASSERT_TRUE(animation.Loaded());
+    const std::vector<SourceVertex> posed = animation.Vertices(animation.Clips() > 0 ? 0 : -1, 0);
+    std::size_t next = 0;
     std::vector<PlacedMesh> expected;
-    PlaceMeshes(*source, *source->mRootNode, aiMatrix4x4(), expected);
+    PlaceMeshes(*source, *source->mRootNode, aiMatrix4x4(), expected, &posed, &next);
+    ASSERT_EQ(next, posed.size());
 
     Assimp::Importer fileImporter;
     const aiScene* written = fileImporter.ReadFile(output, 0);
@@ -263,10 +277,12 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
     // fall short of 95 %, so their measured shares are the floor here:
     // spider.fbx 94.4 % (in each leg mesh 42 of 294 corners are more than
     // 18 degrees off; the file also has 28 degenerate triangles and 4 wound
-    // against their normals), Testwuson.X 87.8 % (88 % within 5 degrees, 99 %
-    // within 18).
+    // against their normals), Testwuson.X 87.8 % in its bind pose (88 % within
+    // 5 degrees, 99 % within 18) and 79.2 % posed at the start of its first
+    // clip, as it is converted, where the source's normals are blended by
+    // the skin's weights.
     const std::string fixture = GetParam();
-    const std::size_t percent = fixture == "x/Testwuson.X" ? 87 : fixture == "fbx/spider.fbx" ? 94 : 95;
+    const std::size_t percent = fixture == "x/Testwuson.X" ? 79 : fixture == "fbx/spider.fbx" ? 94 : 95;
     EXPECT_GE(normalsWithin5Degrees * 100, corners * percent) << normalsWithin5Degrees << " of " << corners;
 }
 

@@ -361,7 +361,13 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
     scene.materials[1].texture = "t.png";
     scene.materials[1].embeddedTexture = 0;
     scene.embeddedTextures = {EmbeddedTexture{"t.png", {1, 2, 3}}};
-    scene.clips = {ImportedClip{"Walk", 1.5}};
+    scene.meshes[0].skin = {ImportedSkinBone{"Hip", 0, {2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 3}, {{0, 0.25f}, {3, 1}}}};
+    ImportedChannel walking;
+    walking.node = 1;
+    walking.positions = {{0.5, {1, 2, 3}}};
+    walking.rotations = {{0, {0, 1, 0, 0}}, {1.5, {1, 0, 0, 0}}};
+    walking.scales = {{1, {2, 2, 2}}};
+    scene.clips = {ImportedClip{"Walk", 1.5, {walking}}};
     scene.warnings = {"one", "two"};
     const std::vector<std::uint8_t> bytes = SerializeScene(scene);
 

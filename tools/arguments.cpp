@@ -1,5 +1,7 @@
 #include "tools/arguments.h"
 
+#include "tools/clip_choice.h"
+
 namespace {
 
 // Each switch ticks one box of the options dialog.
@@ -17,6 +19,12 @@ const Switch kSwitches[] = {
     {"--no-smoothing", &ExportOptions::noSmoothing},
 };
 
+Arguments Request(Arguments::Request request) {
+    Arguments parsed;
+    parsed.request = request;
+    return parsed;
+}
+
 Arguments Invalid(const std::string& error) {
     Arguments parsed;
     parsed.request = Arguments::Request::Invalid;
@@ -32,21 +40,22 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         if (arg == "--")
             switchesEnded = true;
         else if (!switchesEnded && arg == "--help")
-            return Arguments{Arguments::Request::Help, {}, false, {}, {}, {}};
+            return Request(Arguments::Request::Help);
     }
     switchesEnded = false;
     for (const std::string& arg : args) {
         if (arg == "--")
             switchesEnded = true;
         else if (!switchesEnded && arg == "--version")
-            return Arguments{Arguments::Request::Version, {}, false, {}, {}, {}};
+            return Request(Arguments::Request::Version);
     }
 
     Arguments parsed;
     bool anySwitch = false;
     std::vector<std::string> paths;
     switchesEnded = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (switchesEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             paths.push_back(arg);
             continue;
@@ -57,6 +66,20 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--info") {
             parsed.request = Arguments::Request::Info;
+            continue;
+        }
+        // The animation switches take a value and tick no box.
+        if (arg == "--clip" || arg == "--fps") {
+            if (i + 1 >= args.size())
+                return Invalid(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--clip") {
+                if (value.empty())
+                    return Invalid("--clip needs a clip's name or index, or all");
+                parsed.clip = value;
+            } else if (!ParseFramesPerSecond(value, &parsed.framesPerSecond, &parsed.error)) {
+                return Invalid(parsed.error);
+            }
             continue;
         }
         anySwitch = true;
@@ -119,6 +142,12 @@ const char* UsageText() {
            "  --selected-bones-only  export only selected bones\n"
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
+           "  --clip NAME|N|all      the clip of INPUT to export: by name, by 0-based index,\n"
+           "                         or all clips one after another, a frame apart, with\n"
+           "                         each one's first and last frame printed (default: the\n"
+           "                         first clip)\n"
+           "  --fps N                frames per second of the file; N must divide 4800\n"
+           "                         (default 30)\n"
            "  --info                 print the meshes, materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
            "  --help                 print this help and exit\n"
@@ -130,8 +159,18 @@ const char* UsageText() {
            "shininess and diffuse texture. Every texture the file names is put beside\n"
            "OUTPUT (embedded ones written out, external ones copied); an existing\n"
            "different file is kept. Not converted: points and lines, cameras, lights,\n"
-           "further UV channels, vertex colours, other texture kinds; skeletons, skins and\n"
-           "animation are listed by --info but not yet exported from INPUT.\n"
+           "further UV channels, vertex colours, other texture kinds.\n"
+           "\n"
+           "Skeletons and animation: every node a skin's bones name or a clip animates,\n"
+           "with its ancestors, becomes a bone; skinned meshes get a Skin modifier with the\n"
+           "source's weights (the file keeps each vertex's strongest bone) and are posed as\n"
+           "the clip poses them at its start; a mesh without skin under an animated node\n"
+           "moves with it. The clip's rotation and position keys become the joints' keys,\n"
+           "at the source's key times. A joint that both turns at rest and moves gets a\n"
+           "parent \"<name>_move\" that carries the moves, so the file plays alike in\n"
+           "MilkShape 3D, assimp and Irrlicht. Not converted: scale keys (a note says\n"
+           "so), weights that are not numbers, negative or name no node (a warning counts\n"
+           "them), more than one joint per vertex.\n"
            "\n"
            "Every message box the export shows is printed to standard error as one line,\n"
            "\"Caption: text\", with the text's line breaks shown as \" | \" and its tabs as a\n"

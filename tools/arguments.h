@@ -17,6 +17,8 @@ struct Arguments {
     bool all = false;       // --all, or no switch at all
     std::string inputPath;  // the scene file to convert; empty: the demo scene
     std::string outputPath; // the file to write
+    std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
+    int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
     std::string error;      // for Invalid: what is wrong, one line
 };
 

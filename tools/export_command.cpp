@@ -10,6 +10,7 @@
 #include "plugin/ms3d_exporter.h"
 #include "tools/arguments.h"
 #include "tools/box_printer.h"
+#include "tools/clip_choice.h"
 #include "tools/demo_scene.h"
 #include "tools/dialog_clicks.h"
 #include "tools/scene_info.h"
@@ -39,19 +40,27 @@ void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
 // A scene file read into the in-memory host, or the reason it could not be.
 struct ConvertedInput {
     ImportedScene source;
+    SkeletonPlan skeleton;
     HostSceneSummary summary;
-    std::string error; // empty on success
+    std::string error;     // empty on success
+    std::string badClip;   // --clip names no clip: what to say (exit 2)
 };
 
 // Reads input in a child process (assimp may crash on a malformed file) and
-// fills scene from what it sent, printing what the reader left out. A file
-// with no mesh and no bone is a failure too: there would be nothing to
-// write.
-ConvertedInput ConvertInput(const std::string& input, MemScene& scene, std::ostream& err) {
+// fills scene from what it sent, with the clips --clip chooses, printing
+// what the reader left out. A file with no mesh and no bone is a failure
+// too: there would be nothing to write.
+ConvertedInput ConvertInput(const Arguments& parsed, MemScene& scene, std::ostream& err) {
     ConvertedInput converted;
-    if (!ReadSceneIsolated(input, converted.source, &converted.error))
+    if (!ReadSceneIsolated(parsed.inputPath, converted.source, &converted.error))
         return converted;
-    converted.summary = BuildHostScene(converted.source, scene);
+    std::vector<int> clips;
+    if (!ChooseClips(parsed.clip, converted.source.clips, &clips, &converted.badClip))
+        return converted;
+    converted.skeleton = PlanSkeleton(converted.source, clips, parsed.framesPerSecond);
+    converted.summary = BuildHostScene(converted.source, scene, &converted.skeleton, parsed.framesPerSecond);
+    for (const std::string& note : SkeletonNotes(converted.skeleton, converted.source))
+        converted.summary.warnings.push_back(note);
     Warn(err, converted.source.warnings);
     Warn(err, converted.summary.warnings);
     if (!converted.summary.HasContent())
@@ -79,7 +88,9 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
     MemScene scene;
     if (parsed.request == Arguments::Request::Info) {
-        const ConvertedInput input = ConvertInput(parsed.inputPath, scene, err);
+        const ConvertedInput input = ConvertInput(parsed, scene, err);
+        if (!input.badClip.empty())
+            return BadArguments(err, input.badClip);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
         out << SceneInfoText(input.source, input.summary);
@@ -95,9 +106,13 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed.inputPath.empty()) {
         BuildDemoScene(scene);
     } else {
-        input = ConvertInput(parsed.inputPath, scene, err);
+        input = ConvertInput(parsed, scene, err);
+        if (!input.badClip.empty())
+            return BadArguments(err, input.badClip);
         if (!input.error.empty())
             return CannotRead(err, parsed.inputPath, input.error);
+        if (parsed.clip == "all")
+            PrintClipFrames(input.skeleton, input.source, out);
     }
     DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
     SetDialogActions(std::move(clicks));

@@ -1,0 +1,97 @@
+// assimp's bones and animation channels into plain records, in one pass.
+#include "import/animation_reading.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+
+#include <assimp/scene.h>
+
+namespace {
+
+using NodeIndex = std::unordered_map<std::string, std::int32_t>;
+
+NodeIndex IndexNodes(const ImportedScene& scene) {
+    NodeIndex index;
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i)
+        index.emplace(scene.nodes[i].name, static_cast<std::int32_t>(i)); // the first of a name wins
+    return index;
+}
+
+std::int32_t FindNode(const NodeIndex& index, const aiString& name) {
+    auto found = index.find(name.C_Str());
+    return found == index.end() ? -1 : found->second;
+}
+
+ImportedSkinBone ReadBone(const aiBone& bone, const NodeIndex& nodes) {
+    ImportedSkinBone imported;
+    imported.name = bone.mName.C_Str();
+    imported.node = FindNode(nodes, bone.mName);
+    const aiMatrix4x4& o = bone.mOffsetMatrix;
+    imported.meshToBone = {o.a1, o.a2, o.a3, o.a4, o.b1, o.b2, o.b3, o.b4, o.c1, o.c2, o.c3, o.c4};
+    imported.weights.reserve(bone.mNumWeights);
+    for (unsigned w = 0; w < bone.mNumWeights; ++w)
+        imported.weights.push_back({bone.mWeights[w].mVertexId, bone.mWeights[w].mWeight});
+    return imported;
+}
+
+// assimp's key times are ticks; ours seconds. Lists are put in time order
+// (stable, so of two keys at one time the later in the file wins when
+// planning looks them up).
+template <class Key>
+void SortByTime(std::vector<Key>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.seconds < b.seconds; });
+}
+
+ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double ticksPerSecond) {
+    ImportedChannel imported;
+    imported.node = node;
+    for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
+        const aiVectorKey& key = channel.mPositionKeys[k];
+        imported.positions.push_back({key.mTime / ticksPerSecond, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    }
+    for (unsigned k = 0; k < channel.mNumRotationKeys; ++k) {
+        const aiQuatKey& key = channel.mRotationKeys[k];
+        imported.rotations.push_back(
+            {key.mTime / ticksPerSecond, {key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z}});
+    }
+    for (unsigned k = 0; k < channel.mNumScalingKeys; ++k) {
+        const aiVectorKey& key = channel.mScalingKeys[k];
+        imported.scales.push_back({key.mTime / ticksPerSecond, {key.mValue.x, key.mValue.y, key.mValue.z}});
+    }
+    SortByTime(imported.positions);
+    SortByTime(imported.rotations);
+    SortByTime(imported.scales);
+    return imported;
+}
+
+} // namespace
+
+void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
+    const NodeIndex nodes = IndexNodes(scene);
+    const std::size_t meshes = std::min<std::size_t>(source.mNumMeshes, scene.meshes.size());
+    for (std::size_t m = 0; m < meshes; ++m) {
+        const aiMesh& mesh = *source.mMeshes[m];
+        for (unsigned b = 0; b < mesh.mNumBones; ++b)
+            scene.meshes[m].skin.push_back(ReadBone(*mesh.mBones[b], nodes));
+    }
+
+    const std::size_t clips = std::min<std::size_t>(source.mNumAnimations, scene.clips.size());
+    for (std::size_t a = 0; a < clips; ++a) {
+        const aiAnimation& animation = *source.mAnimations[a];
+        // A file that gives no rate: 25 ticks per second, as assimp's viewer
+        // assumes.
+        const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+        std::vector<bool> taken(scene.nodes.size(), false);
+        for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+            const aiNodeAnim& channel = *animation.mChannels[c];
+            const std::int32_t node = FindNode(nodes, channel.mNodeName);
+            // One channel per node: a second one for the same node is a
+            // broken file, and the first is what assimp's viewer plays.
+            if (node < 0 || taken[static_cast<std::size_t>(node)])
+                continue;
+            taken[static_cast<std::size_t>(node)] = true;
+            scene.clips[a].channels.push_back(ReadChannel(channel, node, ticksPerSecond));
+        }
+    }
+}

@@ -1,0 +1,287 @@
+// The converter on the animated fixtures, end to end through the program:
+// the written file against the source as assimp reads it, at time 0 and at
+// every key time, both ways readers play keys, and assimp's own reading of
+// the written file against the same source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ms3d_file_reader.h"
+#include "ms3d_joint_pose.h"
+#include "source_animation.h"
+#include "test_support.h"
+#include "tools/export_command.h"
+
+namespace {
+
+const std::string kModels = MS3D_MODELS_DIR;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun Convert(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    ProgramRun run;
+    run.status = RunExportCommand(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// A clip's place on the file's timeline, from the program's "clip 'NAME':
+// frames A-B" lines.
+struct ClipFrames {
+    std::string name;
+    long first = 0, last = 0;
+};
+
+std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
+    std::vector<ClipFrames> clips;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t open = line.find("clip '"), close = line.find("': frames ");
+        if (open != 0 || close == std::string::npos)
+            continue;
+        ClipFrames clip;
+        clip.name = line.substr(6, close - 6);
+        if (std::sscanf(line.c_str() + close + 10, "%ld-%ld", &clip.first, &clip.last) == 2)
+            clips.push_back(clip);
+    }
+    return clips;
+}
+
+Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
+    Eigen::Affine3d a = Eigen::Affine3d::Identity();
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            a.matrix()(r, c) = m[r][c];
+    return a;
+}
+
+::testing::AssertionResult SameFrame(const Eigen::Affine3d& file, const Eigen::Affine3d& source, double tolerance) {
+    const double rotation = (file.linear() - source.linear()).cwiseAbs().maxCoeff();
+    const double position = (file.translation() - source.translation()).norm();
+    if (rotation <= 1e-4 && position <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rotation entries off by " << rotation << ", position by " << position
+                                         << " (tolerance " << tolerance << ")";
+}
+
+Eigen::Vector3d Vec(const aiVector3D& v) { return Eigen::Vector3d(v.x, v.y, v.z); }
+Eigen::Vector3d Vec(const std::array<float, 3>& v) { return Eigen::Vector3d(v[0], v[1], v[2]); }
+
+// Source vertices by position, to find the ones a file vertex stands for.
+class VertexGrid {
+public:
+    VertexGrid(const std::vector<SourceVertex>& vertices, double cell) : cell(cell) {
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            cells[Key(Vec(vertices[i].position))].push_back(i);
+    }
+    // Indices of the vertices within distance of p.
+    std::vector<std::size_t> Near(const std::vector<SourceVertex>& vertices, const Eigen::Vector3d& p,
+                                  double distance) const {
+        std::vector<std::size_t> found;
+        const auto k = Key(p);
+        for (long dx = -1; dx <= 1; ++dx)
+            for (long dy = -1; dy <= 1; ++dy)
+                for (long dz = -1; dz <= 1; ++dz) {
+                    auto it = cells.find({k[0] + dx, k[1] + dy, k[2] + dz});
+                    if (it == cells.end())
+                        continue;
+                    for (std::size_t i : it->second)
+                        if ((Vec(vertices[i].position) - p).norm() <= distance)
+                            found.push_back(i);
+                }
+        return found;
+    }
+
+private:
+    std::array<long, 3> Key(const Eigen::Vector3d& p) const {
+        return {static_cast<long>(std::floor(p.x() / cell)), static_cast<long>(std::floor(p.y() / cell)),
+                static_cast<long>(std::floor(p.z() / cell))};
+    }
+    double cell;
+    std::map<std::array<long, 3>, std::vector<std::size_t>> cells;
+};
+
+struct FixtureCase {
+    const char* file;
+    const char* clip; // --clip, or "" for the default
+};
+
+std::ostream& operator<<(std::ostream& os, const FixtureCase& c) {
+    return os << c.file << (c.clip[0] ? std::string(" --clip ") + c.clip : std::string());
+}
+
+class AnimatedFixture : public ::testing::TestWithParam<FixtureCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
+    const std::string input = kModels + "/" + GetParam().file;
+    const std::string output = dir / "out.ms3d";
+    std::vector<std::string> args = {"--all"};
+    if (GetParam().clip[0]) {
+        args.push_back("--clip");
+        args.push_back(GetParam().clip);
+    }
+    args.push_back(input);
+    args.push_back(output);
+    const ProgramRun run = Convert(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const SourceAnimation source(input);
+    ASSERT_TRUE(source.Loaded());
+    const Ms3dFile file = ReadMs3dFile(output);
+    ASSERT_TRUE(file.read) << file.error;
+    const double size = source.ModelSize();
+    const double tolerance = 1e-4 * size;
+    const double fps = file.framesPerSecond;
+
+    // Where each file time lies in the source: the clip placed there and the
+    // time into it. Without --clip all the first (or chosen) clip starts at 0.
+    // With --clip all the printed lines are the clips in order.
+    std::vector<ClipFrames> clips = PrintedClipFrames(run.out);
+    std::vector<int> clipOf;
+    for (std::size_t c = 0; c < clips.size(); ++c)
+        clipOf.push_back(static_cast<int>(c));
+    if (clips.empty() && source.Clips() > 0) {
+        int chosen = 0;
+        for (unsigned c = 0; c < source.Clips(); ++c)
+            if (source.ClipName(c) == GetParam().clip)
+                chosen = static_cast<int>(c);
+        clips.push_back({source.ClipName(static_cast<unsigned>(chosen)), 0, 0});
+        clipOf.push_back(chosen);
+    }
+    struct SourceTime {
+        int clip;
+        double seconds;
+    };
+    auto sourceTime = [&](double fileSeconds) {
+        if (clips.empty())
+            return SourceTime{-1, 0};
+        std::size_t k = 0;
+        while (k + 1 < clips.size() && fileSeconds * fps > clips[k + 1].first - 0.5)
+            ++k;
+        const int clip = clipOf[k];
+        const double into = std::max(0.0, fileSeconds - clips[k].first / fps);
+        return SourceTime{clip, std::min(into, source.ClipSeconds(static_cast<unsigned>(clip)))};
+    };
+    if (GetParam().clip == std::string("all")) {
+        ASSERT_EQ(clips.size(), source.Clips());
+        // Every key lies within a clip's printed frames.
+        for (double seconds : FileKeySeconds(file)) {
+            bool inside = false;
+            for (const ClipFrames& c : clips)
+                inside = inside || (seconds * fps > c.first - 1e-3 && seconds * fps < c.last + 1e-3);
+            EXPECT_TRUE(inside) << "key at frame " << seconds * fps;
+        }
+    }
+
+    // Time 0: every file vertex is where the source's skinned pose puts one
+    // of its vertices, and every source vertex has a file vertex there.
+    const SourceTime start = sourceTime(0);
+    const std::vector<SourceVertex> atStart = source.Vertices(start.clip, start.seconds);
+    const VertexGrid grid(atStart, std::max(tolerance, 1e-9));
+    std::vector<std::vector<std::size_t>> standsFor(file.vertices.size());
+    std::vector<bool> covered(atStart.size(), false);
+    for (std::size_t v = 0; v < file.vertices.size(); ++v) {
+        standsFor[v] = grid.Near(atStart, Vec(file.vertices[v].position), tolerance);
+        EXPECT_FALSE(standsFor[v].empty()) << "file vertex " << v << " lies on no source vertex";
+        for (std::size_t s : standsFor[v])
+            covered[s] = true;
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0) << "source vertices without a file vertex";
+
+    // Joints named after source nodes, at rest: the source at the clip's start.
+    const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
+    std::vector<int> sourceJoints;
+    for (std::size_t j = 0; j < file.joints.size(); ++j) {
+        aiMatrix4x4 world;
+        if (!source.NodeWorld(FieldText(file.joints[j].name), start.clip, start.seconds, &world))
+            continue;
+        sourceJoints.push_back(static_cast<int>(j));
+        EXPECT_TRUE(SameFrame(rest[j], ToEigen(WithoutScale(world)), tolerance))
+            << FieldText(file.joints[j].name) << " at rest";
+    }
+    ASSERT_FALSE(sourceJoints.empty());
+    // FBX pivots are folded into their nodes: no helper becomes a bone.
+    for (const FileJoint& joint : file.joints)
+        EXPECT_EQ(FieldText(joint.name).find("$AssimpFbx$"), std::string::npos) << FieldText(joint.name);
+
+    // Every key time: both conventions, and assimp's reading of the file.
+    const SourceAnimation written(output);
+    ASSERT_TRUE(written.Loaded());
+    double blendedSum = 0, blendedLargest = 0;
+    std::size_t blendedCount = 0, boundChecked = 0;
+    for (double seconds : FileKeySeconds(file)) {
+        const SourceTime at = sourceTime(seconds);
+        const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
+        const std::vector<Eigen::Affine3d> added = JointWorlds(file, seconds, KeyConvention::PositionAdded);
+        for (int j : sourceJoints) {
+            const std::string name = FieldText(file.joints[static_cast<std::size_t>(j)].name);
+            aiMatrix4x4 world, read;
+            source.NodeWorld(name, at.clip, at.seconds, &world);
+            const Eigen::Affine3d expected = ToEigen(WithoutScale(world));
+            EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, tolerance))
+                << name << " at " << seconds << " s, rest then key";
+            EXPECT_TRUE(SameFrame(added[static_cast<std::size_t>(j)], expected, tolerance))
+                << name << " at " << seconds << " s, position added";
+            ASSERT_TRUE(written.NodeWorld(name, written.Clips() > 0 ? 0 : -1, seconds, &read)) << name;
+            EXPECT_TRUE(SameFrame(ToEigen(WithoutScale(read)), expected, tolerance))
+                << name << " at " << seconds << " s, as assimp reads the file";
+        }
+
+        // Vertices follow their joint: exactly when the source binds them to
+        // that one bone alone; blended ones are measured.
+        const std::vector<SourceVertex> posed = source.Vertices(at.clip, at.seconds);
+        for (std::size_t v = 0; v < file.vertices.size(); ++v) {
+            const FileVertex& vertex = file.vertices[v];
+            if (vertex.boneId == 255 || standsFor[v].empty())
+                continue;
+            const std::string bone = FieldText(file.joints[vertex.boneId].name);
+            const Eigen::Vector3d moved =
+                restThenKey[vertex.boneId] * (rest[vertex.boneId].inverse() * Vec(vertex.position));
+            std::size_t match = standsFor[v].front();
+            for (std::size_t s : standsFor[v])
+                if (atStart[s].bone == bone)
+                    match = s;
+            const double off = (moved - Vec(posed[match].position)).norm();
+            if (atStart[match].fullyBound && atStart[match].bone == bone) {
+                EXPECT_LE(off, tolerance) << "vertex " << v << " bound to " << bone << " at " << seconds << " s";
+                ++boundChecked;
+            } else {
+                blendedSum += off;
+                blendedLargest = std::max(blendedLargest, off);
+                ++blendedCount;
+            }
+        }
+    }
+    std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
+              << blendedCount << " blended or merged vertex poses, mean distance "
+              << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
+              << size << ")\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
+                         ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
+                                           FixtureCase{"gltf/quad_skin.glb", "all"},
+                                           FixtureCase{"fbx/animation_with_skeleton.fbx", "all"},
+                                           FixtureCase{"x/anim_test.x", "all"},
+                                           FixtureCase{"x/Testwuson.X", "all"},
+                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
+                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"}));
+
+} // namespace

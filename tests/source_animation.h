@@ -1,0 +1,68 @@
+// The source of a conversion as assimp reads it, posed at a time of a clip:
+// the oracle the converter's animated files are checked against. It shares
+// no code with the converter.
+//
+// Channels are evaluated as assimp's viewer plays them (positions and scales
+// linear, rotations by aiQuaternion::Interpolate, ticks per second 0 taken
+// as 25), held at the first and last keys outside them. Skinned vertices are
+// posed by linear blend skinning with the bones' world transforms times
+// their offset matrices; weights that are NaN, negative or name no node are
+// left out and the rest normalised; a vertex left without weights stays
+// where its node puts it. Normals go with the blended transforms' inverse
+// transposes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <assimp/types.h> // aiMatrix4x4 and aiVector3D with their operations
+
+struct aiScene;
+namespace Assimp {
+class Importer;
+}
+
+struct SourceVertex {
+    aiVector3D position;
+    aiVector3D normal;    // unit; zero when the mesh has no normals
+    std::string bone;     // the strongest bone's name, "" for none
+    bool fullyBound = false; // one bone with all the weight
+};
+
+class SourceAnimation {
+public:
+    // Reads as the converter does: triangulated, FBX pivots folded into
+    // their nodes.
+    explicit SourceAnimation(const std::string& path);
+    ~SourceAnimation();
+
+    bool Loaded() const { return scene != nullptr; }
+    unsigned Clips() const;
+    std::string ClipName(unsigned clip) const;
+    double ClipSeconds(unsigned clip) const;
+    // Every key time of the clip's channels, in seconds, ascending, unique.
+    std::vector<double> KeySeconds(unsigned clip) const;
+
+    // The named node's world transform at seconds into the clip (clip -1:
+    // every node as it stands without animation). False when no node has
+    // that name.
+    bool NodeWorld(const std::string& name, int clip, double seconds, aiMatrix4x4* world) const;
+    // The largest extent of the model's box at rest: the tolerances' scale.
+    double ModelSize() const;
+
+    // Every vertex of every mesh on every node, posed at seconds into the
+    // clip, node by node in depth-first order.
+    std::vector<SourceVertex> Vertices(int clip, double seconds) const;
+
+private:
+    aiMatrix4x4 Local(const struct aiNode* node, int clip, double seconds) const;
+    aiMatrix4x4 World(const struct aiNode* node, int clip, double seconds) const;
+
+    std::unique_ptr<Assimp::Importer> importer;
+    const aiScene* scene = nullptr;
+};
+
+// The transform with its axes made unit length (the file's joints carry no
+// scale).
+aiMatrix4x4 WithoutScale(const aiMatrix4x4& m);

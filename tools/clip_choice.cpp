@@ -1,0 +1,97 @@
+// --clip and --fps, and the lines the program prints about clips.
+#include "tools/clip_choice.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <sstream>
+
+#include "import/skeleton_transfer.h"
+
+namespace {
+
+std::string ClipLabel(const std::vector<ImportedClip>& clips, std::size_t i) {
+    return clips[i].name.empty() ? "(unnamed)" : "'" + clips[i].name + "'";
+}
+
+bool IsIndex(const std::string& text) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error) {
+    const int n = IsIndex(text) ? std::atoi(text.c_str()) : 0;
+    if (n <= 0 || kHostTicksPerSecond % n != 0) {
+        *error = "--fps wants a frame rate that divides 4800 (such as 24, 25, 30 or 60), not '" + text + "'";
+        return false;
+    }
+    *fps = n;
+    return true;
+}
+
+bool ChooseClips(const std::string& wanted, const std::vector<ImportedClip>& clips, std::vector<int>* chosen,
+                 std::string* error) {
+    chosen->clear();
+    if (wanted.empty()) {
+        if (!clips.empty())
+            chosen->push_back(0);
+        return true;
+    }
+    if (wanted == "all") {
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            chosen->push_back(static_cast<int>(i));
+        return true;
+    }
+    // A name first: a clip may well be called "1".
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i].name == wanted) {
+            chosen->push_back(static_cast<int>(i));
+            return true;
+        }
+    }
+    if (IsIndex(wanted)) {
+        const std::size_t index = static_cast<std::size_t>(std::atol(wanted.c_str()));
+        if (index < clips.size()) {
+            chosen->push_back(static_cast<int>(index));
+            return true;
+        }
+    }
+    std::ostringstream message;
+    message << "no clip '" << wanted << "'; ";
+    if (clips.empty()) {
+        message << "the file has no clips";
+    } else {
+        message << "the file's clips:";
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            message << (i ? "," : "") << " " << i << " " << ClipLabel(clips, i);
+    }
+    *error = message.str();
+    return false;
+}
+
+void PrintClipFrames(const SkeletonPlan& plan, const ImportedScene& scene, std::ostream& out) {
+    for (const PlacedClip& placed : plan.clips) {
+        out << "clip " << ClipLabel(scene.clips, static_cast<std::size_t>(placed.clip)) << ": frames "
+            << placed.firstFrame << "-" << placed.lastFrame << "\n";
+    }
+}
+
+std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene) {
+    std::vector<std::string> notes;
+    for (const PlannedMesh& mesh : plan.meshes) {
+        if (mesh.droppedWeights > 0)
+            notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +
+                            scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node or vertex)");
+    }
+    if (plan.scaledBones > 0)
+        notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
+                        (plan.scaledBones == 1 ? " bone" : " bones") +
+                        "; the file has no scale keys, so the scaling is left out");
+    return notes;
+}
