@@ -24,6 +24,7 @@ typedef char MCHAR;
 typedef int TimeValue;
 const TimeValue TIME_NegInfinity = static_cast<TimeValue>(0x80000000u);
 const TimeValue TIME_PosInfinity = 0x7fffffff;
+const int TIME_TICKSPERSEC = 4800; // the host's time base
 
 // A span of host time; the empty interval has both ends at TIME_NegInfinity.
 class Interval {

@@ -29,7 +29,7 @@ Point3 HostPoint(const Vec3d& p) {
 } // namespace
 
 TimeValue HostTicks(double seconds) {
-    const double ticks = std::round(seconds * kHostTicksPerSecond);
+    const double ticks = std::round(seconds * TIME_TICKSPERSEC);
     if (!(ticks > std::numeric_limits<TimeValue>::min()))
         return std::numeric_limits<TimeValue>::min();
     if (!(ticks < std::numeric_limits<TimeValue>::max()))
@@ -38,8 +38,8 @@ TimeValue HostTicks(double seconds) {
 }
 
 void SetTimeline(MemScene& scene, const SkeletonPlan& plan, int framesPerSecond) {
-    assert(framesPerSecond > 0 && kHostTicksPerSecond % framesPerSecond == 0);
-    const int ticksPerFrame = kHostTicksPerSecond / framesPerSecond;
+    assert(framesPerSecond > 0 && TIME_TICKSPERSEC % framesPerSecond == 0);
+    const int ticksPerFrame = TIME_TICKSPERSEC / framesPerSecond;
     const long long end = static_cast<long long>(plan.lastFrame) * ticksPerFrame;
     scene.SetTime(ticksPerFrame, framesPerSecond, 0,
                   end > std::numeric_limits<TimeValue>::max() ? std::numeric_limits<TimeValue>::max()

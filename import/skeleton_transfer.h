@@ -9,9 +9,6 @@
 #include "import/skeleton_plan.h"
 #include "memhost/memory_scene.h"
 
-// The host's time base.
-const int kHostTicksPerSecond = 4800;
-
 // Seconds on the timeline as host ticks, to the nearest tick.
 TimeValue HostTicks(double seconds);
 

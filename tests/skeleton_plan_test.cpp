@@ -20,6 +20,7 @@
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "test_support.h"
+#include "tools/arguments.h"
 #include "tools/clip_choice.h"
 #include "tools/dialog_clicks.h"
 
@@ -401,15 +402,13 @@ TEST(ClipChoice, byNameIndexAllOrTheFirst) {
 
 TEST(ClipChoice, framesPerSecondMustDivide4800) {
     for (const char* good : {"24", "25", "30", "60", "1", "4800"}) {
-        int fps = 0;
-        std::string error;
-        EXPECT_TRUE(ParseFramesPerSecond(good, &fps, &error)) << good;
-        EXPECT_EQ(fps, std::atoi(good));
+        const Arguments parsed = ParseArguments({"--fps", good, "in.x", "out.ms3d"});
+        EXPECT_EQ(parsed.request, Arguments::Request::Export) << good;
+        EXPECT_EQ(parsed.framesPerSecond, std::atoi(good));
     }
     for (const char* bad : {"7", "0", "-30", "30.5", "", "abc", "9600"}) {
-        int fps = 0;
-        std::string error;
-        EXPECT_FALSE(ParseFramesPerSecond(bad, &fps, &error)) << bad;
+        const Arguments parsed = ParseArguments({"--fps", bad, "in.x", "out.ms3d"});
+        EXPECT_EQ(parsed.request, Arguments::Request::Invalid) << bad;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/arguments.h"
 
-#include "tools/clip_choice.h"
+#include <cstdlib>
+
+#include "host/max_types.h"
 
 namespace {
 
@@ -18,6 +20,20 @@ const Switch kSwitches[] = {
     {"--selected-bones-only", &ExportOptions::selectedBonesOnly},
     {"--no-smoothing", &ExportOptions::noSmoothing},
 };
+
+// The frame rate of --fps: a whole number that divides the host's ticks per
+// second, so that every frame is a whole number of ticks. False with a
+// one-line reason otherwise.
+bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error) {
+    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int n = digits ? std::atoi(text.c_str()) : 0;
+    if (n <= 0 || TIME_TICKSPERSEC % n != 0) {
+        *error = "--fps wants a frame rate that divides 4800 (such as 24, 25, 30 or 60), not '" + text + "'";
+        return false;
+    }
+    *fps = n;
+    return true;
+}
 
 Arguments Request(Arguments::Request request) {
     Arguments parsed;

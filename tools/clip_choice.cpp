@@ -25,16 +25,6 @@ bool IsIndex(const std::string& text) {
 
 } // namespace
 
-bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error) {
-    const int n = IsIndex(text) ? std::atoi(text.c_str()) : 0;
-    if (n <= 0 || kHostTicksPerSecond % n != 0) {
-        *error = "--fps wants a frame rate that divides 4800 (such as 24, 25, 30 or 60), not '" + text + "'";
-        return false;
-    }
-    *fps = n;
-    return true;
-}
-
 bool ChooseClips(const std::string& wanted, const std::vector<ImportedClip>& clips, std::vector<int>* chosen,
                  std::string* error) {
     chosen->clear();

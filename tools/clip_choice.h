@@ -10,10 +10,6 @@
 #include "import/imported_scene.h"
 #include "import/skeleton_plan.h"
 
-// The frame rate of --fps: a whole number that divides the host's 4800
-// ticks per second. False with a one-line reason otherwise.
-bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error);
-
 // The clips --clip asks for, in timeline order: "" the first clip (none when
 // the file has none), "all" every clip, a clip's name, or a 0-based index.
 // False with a message listing the file's clips when there is no such clip.
