@@ -2,7 +2,8 @@
 // which the encoded records reach the file. Every byte of the file is written
 // here, one byte at a time, so the output does not depend on the byte order
 // of the machine that writes it (compilers merge the byte stores of a field
-// into one).
+// into one); only the model's long arrays of packed records go out as they
+// lie, and only where that gives the same bytes.
 #pragma once
 
 #include <cassert>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include "output/file_output.h"
 
@@ -68,39 +69,77 @@ private:
     std::uint8_t* cursor;
 };
 
+// Whether this machine keeps the low byte of a number first, as the file
+// does; compilers fold this to a constant.
+inline bool MachineIsLittleEndian() {
+    const std::uint16_t one = 1;
+    std::uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
 // Records on their way to a FileReplacement, gathered in one fixed buffer
-// that is handed over whenever the next record does not fit, so the file is
-// written in large pieces and never held whole in memory. A failed write is
-// remembered by the file, which then ignores the rest; the records are still
-// encoded, so whatever their encoding asks of the model happens all the same.
+// that is handed over in pieces of exactly kCapacity bytes, so the file is
+// written in few large, evenly aligned writes (the system handles those far
+// faster than small ones) and never held whole in memory. A record may run
+// past the piece's end into the buffer's slack; what ran over starts the next
+// piece. A failed write is remembered by the file, which then ignores the
+// rest; the records are still encoded, so whatever their encoding asks of the
+// model happens all the same.
 class RecordStream {
 public:
-    static constexpr std::size_t kCapacity = 64 * 1024;
+    static constexpr std::size_t kCapacity = 512 * 1024;
+    static constexpr std::size_t kMaxRecord = 64 * 1024;
 
-    explicit RecordStream(FileReplacement& target) : file(target), buffer(kCapacity) {}
+    explicit RecordStream(FileReplacement& target)
+        : file(target), buffer(new std::uint8_t[kCapacity + kMaxRecord]) {}
 
-    // Encodes one record of exactly size bytes (at most kCapacity):
+    // Encodes one record of exactly size bytes (at most kMaxRecord):
     // encode(ByteWriter&) writes its fields.
     template <class Encode>
     void Put(std::size_t size, Encode encode) {
-        assert(size <= kCapacity);
-        if (kCapacity - used < size)
-            Flush();
-        ByteWriter out(buffer.data() + used);
+        assert(size <= kMaxRecord);
+        ByteWriter out(buffer.get() + used);
         encode(out);
-        assert(out.End() == buffer.data() + used + size);
+        assert(out.End() == buffer.get() + used + size);
         used += size;
+        if (used >= kCapacity)
+            HandOverPiece();
+    }
+
+    // count records of one packed type, each of which encode(ByteWriter&,
+    // const Record&) would write field by field. On a little-endian machine
+    // the packed records' bytes in memory already are that encoding, so they
+    // go to the file as they lie, in one write and without a copy.
+    template <class Record, class Encode>
+    void PutRecords(const Record* records, std::size_t count, Encode encode) {
+        if (MachineIsLittleEndian()) {
+            Flush();
+            file.Write(records, count * sizeof(Record));
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            Put(sizeof(Record), [&](ByteWriter& out) { encode(out, records[i]); });
     }
 
     // Hands what is buffered to the file; false once any write has failed.
     bool Flush() {
-        const bool written = file.Write(buffer.data(), used);
+        const bool written = file.Write(buffer.get(), used);
         used = 0;
         return written;
     }
 
 private:
+    void HandOverPiece() {
+        file.Write(buffer.get(), kCapacity);
+        used -= kCapacity;
+        std::memmove(buffer.get(), buffer.get() + kCapacity, used);
+    }
+
     FileReplacement& file;
-    std::vector<std::uint8_t> buffer; // kCapacity bytes, the first `used` of them pending
+    // kCapacity bytes and the slack for one record past them, the first
+    // `used` of them pending; left uninitialised, since every byte handed
+    // over is encoded first.
+    std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t used = 0;
 };

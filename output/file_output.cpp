@@ -136,7 +136,12 @@ FileReplacement::FileReplacement(const std::string& path) : target(FollowLinks(p
     if (target.empty() || !MayReplace(target, keep))
         return;
     file = CreateTemporary(DirectoryOf(target), temporary);
-    if (!file || !keep)
+    if (!file)
+        return;
+    // The callers hand over large pieces; a second buffer in between would
+    // only split them into small writes, which the system handles far slower.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    if (!keep)
         return;
     // Set before the first byte goes in, so the content is never readable
     // by more users than the file it replaces.

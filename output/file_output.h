@@ -31,7 +31,7 @@ public:
 
     bool IsOpen() const { return file != nullptr; }
 
-    // Appends size bytes (buffered). False once any write has failed; later
+    // Appends size bytes, unbuffered: callers write large pieces. False once any write has failed; later
     // writes are then ignored.
     bool Write(const void* data, std::size_t size);
 

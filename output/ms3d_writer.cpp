@@ -114,8 +114,8 @@ void ExportJoint::Serialize(std::uint8_t* buffer) const {
 
 namespace {
 
-// The joint's record as its header and then one key at a time: a record can
-// be larger than the stream's buffer.
+// The joint's record as its header and then one key at a time: a joint with
+// many keys is larger than one Put may be.
 void WriteJoint(RecordStream& stream, const ExportJoint& joint) {
     const std::size_t rotationCount = FileKeyCount(joint.rotationKeys);
     const std::size_t positionCount = FileKeyCount(joint.positionKeys);
@@ -128,7 +128,7 @@ void WriteJoint(RecordStream& stream, const ExportJoint& joint) {
 }
 
 // Group records vary in length up to 128 kB: the header, then the triangle
-// indices in pieces that fit the buffer, then the material index.
+// indices in pieces of at most a record's size, then the material index.
 void WriteGroup(RecordStream& stream, const ExportGroup& g) {
     const std::size_t count = g.numTriangles;
     assert(g.triangleIndices.size() == count);
@@ -137,7 +137,7 @@ void WriteGroup(RecordStream& stream, const ExportGroup& g) {
         out.Bytes(g.name, sizeof g.name);
         out.U16(g.numTriangles);
     });
-    const std::size_t piece = RecordStream::kCapacity / 2 / sizeof(std::uint16_t);
+    const std::size_t piece = RecordStream::kMaxRecord / sizeof(std::uint16_t);
     for (std::size_t first = 0; first < count; first += piece) {
         const std::size_t last = std::min(count, first + piece);
         stream.Put((last - first) * sizeof(std::uint16_t), [&](ByteWriter& out) {
@@ -156,13 +156,11 @@ void WriteModel(RecordStream& stream, ExportModel& model) {
 
     const std::uint16_t vertexCount = FileCount(model.vertices.size());
     stream.Put(2, [&](ByteWriter& out) { out.U16(vertexCount); });
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        stream.Put(sizeof(ExportVertex), [&](ByteWriter& out) { WriteVertex(out, model.vertices[i]); });
+    stream.PutRecords(model.vertices.data(), vertexCount, WriteVertex);
 
     const std::uint16_t triangleCount = FileCount(model.triangles.size());
     stream.Put(2, [&](ByteWriter& out) { out.U16(triangleCount); });
-    for (std::size_t i = 0; i < triangleCount; ++i)
-        stream.Put(sizeof(ExportTriangle), [&](ByteWriter& out) { WriteTriangle(out, model.triangles[i]); });
+    stream.PutRecords(model.triangles.data(), triangleCount, WriteTriangle);
 
     const std::uint16_t groupCount = FileCount(model.groups.size());
     stream.Put(2, [&](ByteWriter& out) { out.U16(groupCount); });

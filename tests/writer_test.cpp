@@ -19,6 +19,7 @@
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/name_field.h"
+#include "output/byte_writer.h"
 #include "output/file_output.h"
 #include "output/ms3d_writer.h"
 #include "test_support.h"
@@ -538,8 +539,8 @@ TEST_F(Writer, FailingAtAnyByteKeepsThePreviousFileAndReports) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
 }
 
-// Larger than the stream's buffer, so the failure also surfaces from the
-// writes themselves, not only from the flush at the close.
+// Larger than a page of the file system, so the failure also surfaces from
+// the writes themselves, not only from the flush at the close.
 TEST_F(Writer, FailingInsideALargeFileKeepsThePreviousFileAndReports) {
     const std::string path = dir / "model.ms3d";
     const Bytes previous(70000, 0x17);
@@ -549,6 +550,29 @@ TEST_F(Writer, FailingInsideALargeFileKeepsThePreviousFileAndReports) {
     const std::size_t size = 397 + 4000 * 15;
     for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(4095), rlim_t(4096), rlim_t(4097), rlim_t(8191),
                          rlim_t(8192), rlim_t(8193), rlim_t(30000), rlim_t(size - 1)}) {
+        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
+        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
+        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
+    }
+    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), size);
+}
+
+// Keys pass through the stream's buffer, which hands the file pieces of a
+// fixed size: a failure in the first piece, at its end, in a later piece or
+// in the last bytes is reported the same way.
+TEST_F(Writer, FailingInsideTheBufferedPiecesKeepsThePreviousFileAndReports) {
+    const std::string path = dir / "model.ms3d";
+    const Bytes previous(70000, 0x17);
+    WriteFileBytes(path, previous);
+    ExportModel model(&scene);
+    model.joints.push_back(Joint("Hip", nullptr));
+    for (std::size_t i = 0; i < 40000; ++i)
+        model.joints[0].rotationKeys.push_back(Key(float(i), 1, 2, 3));
+    model.joints[0].numKeyFramesRot = 40000;
+    const std::size_t size = 397 + 93 + 16 * 40000;
+    const rlim_t piece = RecordStream::kCapacity;
+    for (rlim_t limit : {rlim_t(0), rlim_t(4096), piece - 1, piece, piece + 1, rlim_t(size - 1)}) {
         ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
         ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
         ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
