@@ -145,11 +145,12 @@ void ExportModel::AddMesh(Object* object, INode* node) {
     const Matrix3 nodeToWorld = node->GetNodeTM(0);
     for (int k = 0; k < numVerts; ++k) {
         const Point3 position = (mesh.verts[k] * nodeToWorld) * axisConversion;
-        ExportVertex vertex;
+        // Records are filled where they stay: a copy of a record assembled
+        // field by field elsewhere stalls on reading back the fresh fields.
+        ExportVertex& vertex = vertices.emplace_back();
         vertex.position[0] = position.x;
         vertex.position[1] = position.y;
         vertex.position[2] = position.z;
-        vertices.push_back(vertex);
         if (exportOptions.exportBones)
             vertexBoneNames.push_back(VertexBoneName());
     }
@@ -167,7 +168,7 @@ void ExportModel::AddMesh(Object* object, INode* node) {
     const bool hasTextureVertices = mesh.numTVerts > 0 && mesh.tvFace;
     for (int f = 0; f < numFaces; ++f) {
         const Face& face = mesh.faces[f];
-        ExportTriangle triangle;
+        ExportTriangle& triangle = triangles.emplace_back();
         if (hasTextureVertices) {
             const TVFace& tvFace = mesh.tvFace[f];
             for (int k = 0; k < 3; ++k) {
@@ -187,7 +188,6 @@ void ExportModel::AddMesh(Object* object, INode* node) {
         for (int k = 0; k < 3; ++k)
             triangle.vertexIndices[k] = static_cast<std::uint16_t>(face.v[order[k]] + firstVertex);
         triangle.groupIndex = groupIndex;
-        triangles.push_back(triangle);
     }
 
     CopyName(group.name, node->GetName());
