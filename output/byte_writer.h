@@ -80,8 +80,8 @@ inline bool MachineIsLittleEndian() {
 
 // Records on their way to a FileReplacement, gathered in one fixed buffer
 // that is handed over in pieces of exactly kCapacity bytes, so the file is
-// written in few large, evenly aligned writes (the system handles those far
-// faster than small ones) and never held whole in memory. A record may run
+// written in few large writes (the system handles those far faster than
+// small ones) and never held whole in memory. A record may run
 // past the piece's end into the buffer's slack; what ran over starts the next
 // piece. A failed write is remembered by the file, which then ignores the
 // rest; the records are still encoded, so whatever their encoding asks of the
@@ -107,8 +107,8 @@ public:
             HandOverPiece();
     }
 
-    // count records of one packed type, each of which encode(ByteWriter&,
-    // const Record&) would write field by field. On a little-endian machine
+    // Puts count records of one packed type, each of which
+    // encode(ByteWriter&, const Record&) would write field by field. On a little-endian machine
     // the packed records' bytes in memory already are that encoding, so they
     // go to the file as they lie, in one write and without a copy.
     template <class Record, class Encode>

@@ -31,8 +31,8 @@ public:
 
     bool IsOpen() const { return file != nullptr; }
 
-    // Appends size bytes, unbuffered: callers write large pieces. False once any write has failed; later
-    // writes are then ignored.
+    // Appends size bytes, unbuffered: callers hand over large pieces. False
+    // once any write has failed; later writes are then ignored.
     bool Write(const void* data, std::size_t size);
 
     // Flushes and closes the temporary file and renames it over the target.
