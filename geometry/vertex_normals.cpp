@@ -81,7 +81,7 @@ private:
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
     std::vector<std::uint16_t> firstGroup; // per vertex, the smoothing byte of sum v, or kUnmet
-    std::vector<std::uint8_t> group;       // per sum past the vertices, its smoothing byte
+    std::vector<std::uint8_t> group;       // per sum past the vertices (firstGroup holds the rest), its byte
     std::vector<std::uint32_t> next;       // per sum, the vertex's next sum, or kNone
     std::vector<Point3> sums;              // the sums, once normalised their directions
     std::vector<std::uint8_t> hasDirection;
