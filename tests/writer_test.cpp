@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -518,6 +519,24 @@ int SaveWithFileSizeLimit(ExportModel& model, const std::string& path, rlim_t li
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Saves model over a previous file with the file size limited to each of
+// limits in turn: every save is refused with the error box, the previous
+// file stays byte for byte and no temporary file is left. Then the whole
+// model, size bytes, is saved.
+void ExpectRefusedAtEachLimit(ExportModel& model, const TempDir& dir, std::initializer_list<rlim_t> limits,
+                              std::size_t size) {
+    const std::string path = dir / "model.ms3d";
+    const Bytes previous(70000, 0x17);
+    WriteFileBytes(path, previous);
+    for (rlim_t limit : limits) {
+        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
+        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
+        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
+    }
+    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), size);
+}
+
 } // namespace
 
 // Like ufbx's truncation runs: the output fails at every byte of a small
@@ -542,29 +561,19 @@ TEST_F(Writer, FailingAtAnyByteKeepsThePreviousFileAndReports) {
 // Larger than a page of the file system, so the failure also surfaces from
 // the writes themselves, not only from the flush at the close.
 TEST_F(Writer, FailingInsideALargeFileKeepsThePreviousFileAndReports) {
-    const std::string path = dir / "model.ms3d";
-    const Bytes previous(70000, 0x17);
-    WriteFileBytes(path, previous);
     ExportModel model(&scene);
     model.vertices.assign(4000, Vertex(1, 2, 3));
     const std::size_t size = 397 + 4000 * 15;
-    for (rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(4095), rlim_t(4096), rlim_t(4097), rlim_t(8191),
-                         rlim_t(8192), rlim_t(8193), rlim_t(30000), rlim_t(size - 1)}) {
-        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
-        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
-        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
-    }
-    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
-    EXPECT_EQ(ReadFileBytes(path).size(), size);
+    ExpectRefusedAtEachLimit(model, dir,
+                             {rlim_t(0), rlim_t(1), rlim_t(4095), rlim_t(4096), rlim_t(4097), rlim_t(8191),
+                              rlim_t(8192), rlim_t(8193), rlim_t(30000), rlim_t(size - 1)},
+                             size);
 }
 
 // Keys pass through the stream's buffer, which hands the file pieces of a
 // fixed size: a failure in the first piece, at its end, in a later piece or
 // in the last bytes is reported the same way.
 TEST_F(Writer, FailingInsideTheBufferedPiecesKeepsThePreviousFileAndReports) {
-    const std::string path = dir / "model.ms3d";
-    const Bytes previous(70000, 0x17);
-    WriteFileBytes(path, previous);
     ExportModel model(&scene);
     model.joints.push_back(Joint("Hip", nullptr));
     for (std::size_t i = 0; i < 40000; ++i)
@@ -572,13 +581,8 @@ TEST_F(Writer, FailingInsideTheBufferedPiecesKeepsThePreviousFileAndReports) {
     model.joints[0].numKeyFramesRot = 40000;
     const std::size_t size = 397 + 93 + 16 * 40000;
     const rlim_t piece = RecordStream::kCapacity;
-    for (rlim_t limit : {rlim_t(0), rlim_t(4096), piece - 1, piece, piece + 1, rlim_t(size - 1)}) {
-        ASSERT_EQ(SaveWithFileSizeLimit(model, path, limit), 1) << "limit " << limit;
-        ASSERT_EQ(ReadFileBytes(path), previous) << "limit " << limit;
-        ASSERT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"}) << "limit " << limit;
-    }
-    EXPECT_EQ(SaveWithFileSizeLimit(model, path, size), 0);
-    EXPECT_EQ(ReadFileBytes(path).size(), size);
+    ExpectRefusedAtEachLimit(model, dir, {rlim_t(0), rlim_t(4096), piece - 1, piece, piece + 1, rlim_t(size - 1)},
+                             size);
 }
 
 #endif
