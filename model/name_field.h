@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-const int kNameFieldSize = 32;
+#include "model/file_rules.h"
 
 // Copies src as strncpy does with a length of 32 (a null src gives an
 // all-zero field).
 inline void CopyName(char* field, const char* src) {
-    int length = 0;
+    std::size_t length = 0;
     while (src && length < kNameFieldSize && src[length] != '\0')
         ++length;
     if (length > 0)
-        std::memcpy(field, src, static_cast<std::size_t>(length));
-    std::memset(field + length, 0, static_cast<std::size_t>(kNameFieldSize - length));
+        std::memcpy(field, src, length);
+    std::memset(field + length, 0, kNameFieldSize - length);
 }
 
 // Compares two name fields as strings of at most 32 bytes.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "output/message_boxes.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +47,32 @@ TempDir::TempDir() {
     }
 }
 
+namespace {
+
+// With MS3D_TEST_KEEP set, what a test left in its temporary directories is
+// copied to $MS3D_TEST_KEEP/<suite.test>/<n> (n counting the test's
+// directories), so that the files two builds write can be compared.
+void KeepCopy(const std::string& path) {
+    static std::string lastTest;
+    static int serial = 0;
+    const char* keep = std::getenv("MS3D_TEST_KEEP");
+    if (!keep || !*keep)
+        return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-tests";
+    std::replace(name.begin(), name.end(), '/', '_');
+    serial = name == lastTest ? serial + 1 : 0;
+    lastTest = name;
+    std::error_code ignored;
+    const fs::path target = fs::path(keep) / name / std::to_string(serial);
+    fs::create_directories(target, ignored);
+    fs::copy(path, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ignored);
+}
+
+} // namespace
+
 TempDir::~TempDir() {
+    KeepCopy(path);
     std::error_code ignored;
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path, ignored);
