@@ -111,7 +111,6 @@ void BM_ExportLongAnimation(benchmark::State& state) {
     const auto size = std::filesystem::file_size(path, error);
     state.counters["file_bytes"] = error ? 0.0 : double(size);
     std::filesystem::remove_all(dir, error);
-    exportOptions = ExportOptions();
     SetMessageBoxPresenter(previous);
 }
 BENCHMARK(BM_ExportLongAnimation)

@@ -11,6 +11,7 @@
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "model/name_field.h"
+#include "skeleton/skeleton_assembly.h"
 
 namespace {
 
@@ -19,9 +20,10 @@ void BM_AssembleSkeleton(benchmark::State& state) {
     const int redirectCount = 100;
     const int vertexCount = 65534;
 
-    exportOptions = ExportOptions();
-    exportOptions.exportBones = true;
-    SetAxisConversion();
+    ExportOptions options;
+    options.exportBones = true;
+    const Matrix3 axisConversion = AxisConversion();
+    KeyWalkState walk = {NoKeyTrack, 0};
     MemScene scene;
     scene.SetTime(160, 30, 0, 960);
     std::vector<std::string> boneNames;
@@ -40,7 +42,7 @@ void BM_AssembleSkeleton(benchmark::State& state) {
     }
 
     ExportModel model(&scene);
-    NodeCollector(&scene).Collect(&model);
+    CollectNodes(&scene, model, options, axisConversion);
     if (model.joints.size() != size_t(jointCount) || model.boneRedirects.size() != size_t(redirectCount)) {
         state.SkipWithError("unexpected skeleton");
         return;
@@ -53,10 +55,9 @@ void BM_AssembleSkeleton(benchmark::State& state) {
     }
 
     for (auto _ : state) {
-        model.AssembleSkeleton();
+        AssembleSkeleton(model, options, axisConversion, walk);
         benchmark::DoNotOptimize(model.vertices.data());
     }
-    exportOptions = ExportOptions();
 }
 BENCHMARK(BM_AssembleSkeleton)->Unit(benchmark::kMillisecond);
 

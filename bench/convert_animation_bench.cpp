@@ -23,6 +23,8 @@
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
+#include "skeleton/joint_pose.h"
+#include "skeleton/key_times.h"
 #include "tools/export_command.h"
 
 namespace {
@@ -138,17 +140,19 @@ struct SyntheticExport {
     SkeletonPlan plan = PlanSkeleton(source, {0}, kFramesPerSecond);
     MemScene scene;
     std::unique_ptr<ExportModel> model;
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
+    KeyWalkState walk = {NoKeyTrack, 0};
 
     SyntheticExport() {
         BuildHostScene(source, scene, &plan, kFramesPerSecond);
-        exportOptions = ExportOptions();
-        exportOptions.exportBones = true;
-        exportOptions.exportAnimation = true;
-        SetAxisConversion();
+        options.exportBones = true;
+        options.exportAnimation = true;
         model = std::make_unique<ExportModel>(&scene);
-        NodeCollector(&scene).Collect(model.get());
+        CollectNodes(&scene, *model, options, axisConversion);
     }
-    ~SyntheticExport() { exportOptions = ExportOptions(); }
+
+    KeyTimes TimesOf(const ExportJoint& joint) { return CollectKeyTimes(joint.node, model->animStart, walk); }
 };
 
 void BM_KeySearch(benchmark::State& state) {
@@ -156,9 +160,9 @@ void BM_KeySearch(benchmark::State& state) {
     std::size_t keys = 0;
     for (auto _ : state) {
         keys = 0;
-        for (ExportJoint& joint : synthetic.model->joints) {
-            joint.CollectKeyTimes();
-            keys += joint.rotationKeys.size() + joint.positionKeys.size();
+        for (const ExportJoint& joint : synthetic.model->joints) {
+            const KeyTimes times = synthetic.TimesOf(joint);
+            keys += times.rotation.size() + times.position.size();
         }
     }
     state.counters["keys"] = double(keys);
@@ -167,16 +171,17 @@ BENCHMARK(BM_KeySearch)->Unit(benchmark::kMillisecond);
 
 void BM_KeyEvaluation(benchmark::State& state) {
     SyntheticExport synthetic;
-    for (ExportJoint& joint : synthetic.model->joints)
-        joint.CollectKeyTimes();
-    const std::vector<ExportJoint> collected = synthetic.model->joints;
+    std::vector<KeyTimes> collected;
+    for (const ExportJoint& joint : synthetic.model->joints)
+        collected.push_back(synthetic.TimesOf(joint));
+    const ExportModel& model = *synthetic.model;
+    const KeyTiming timing{model.animStart, model.ticksPerFrame, model.frameRate};
     for (auto _ : state) {
         state.PauseTiming();
-        synthetic.model->joints = collected; // evaluation turns times into seconds
-        synthetic.scene.TransformsChanged();  // nothing remembered from the last round
+        synthetic.scene.TransformsChanged(); // nothing remembered from the last round
         state.ResumeTiming();
-        for (ExportJoint& joint : synthetic.model->joints)
-            joint.EvaluateKeys();
+        for (std::size_t j = 0; j < collected.size(); ++j)
+            EvaluateKeys(synthetic.model->joints[j], collected[j], timing, synthetic.axisConversion);
     }
 }
 BENCHMARK(BM_KeyEvaluation)->Unit(benchmark::kMillisecond);

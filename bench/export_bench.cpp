@@ -122,7 +122,6 @@ void BM_ExportLargest(benchmark::State& state) {
     const auto size = std::filesystem::file_size(path, error);
     state.counters["file_bytes"] = error ? 0.0 : double(size);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(error ? 0 : size));
-    exportOptions = ExportOptions();
     SetMessageBoxPresenter(previous);
 }
 BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
@@ -138,7 +137,6 @@ void BM_FwriteSameBytes(benchmark::State& state) {
     const std::string exported = (dir.path / "largest.ms3d").string();
     CMs3dExporter exporter;
     ExportOnce(exporter, scene, exported);
-    exportOptions = ExportOptions();
     SetMessageBoxPresenter(previous);
 
     std::error_code error;
@@ -187,7 +185,6 @@ void BM_ExportManyMaterials(benchmark::State& state) {
     const auto size = std::filesystem::file_size(path, error);
     state.counters["file_bytes"] = error ? 0.0 : double(size);
     state.SetComplexityN(count);
-    exportOptions = ExportOptions();
     SetMessageBoxPresenter(previous);
 }
 BENCHMARK(BM_ExportManyMaterials)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();

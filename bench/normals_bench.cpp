@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "full_scan_normals.h"
+#include "geometry/vertex_normals.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
@@ -74,9 +75,9 @@ void RunComputeNormals(benchmark::State& state, void (*fill)(ExportModel&, int))
     MemScene scene;
     ExportModel model(&scene);
     fill(model, int(state.range(0)));
-    exportOptions = ExportOptions();
+    const ExportOptions options;
     for (auto _ : state) {
-        model.ComputeNormals();
+        ComputeNormals(model, options);
         benchmark::DoNotOptimize(model.triangles.data());
     }
     state.counters["per_triangle"] = benchmark::Counter(
@@ -101,8 +102,7 @@ void BM_ComputeNormalsFullScan(benchmark::State& state) {
     ExportModel fast(&scene);
     fast.vertices = model.vertices;
     fast.triangles = model.triangles;
-    exportOptions = ExportOptions();
-    fast.ComputeNormals();
+    ComputeNormals(fast, ExportOptions());
     const bool same = std::memcmp(fast.triangles.data(), model.triangles.data(),
                                   model.triangles.size() * sizeof(ExportTriangle)) == 0;
     if (!same)

@@ -1,6 +1,6 @@
-// Material conversion: a host material of the model's list becomes the file's
-// 361-byte material record when the file is written. Only the standard
-// material is read field by field; any other kind gets the default record.
+// Material conversion: each host material of the model's list becomes the
+// file's 361-byte material record. Only the standard material is read field
+// by field; any other kind gets the default record.
 // Bitmap paths are reduced to bare file names, since MilkShape looks for
 // textures beside the model file.
 #include "geometry/material_conversion.h"
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "host/win32.h"
-#include "model/export_model.h"
+#include "model/file_rules.h"
 #include "model/name_field.h"
-#include "output/ms3d_writer.h"
 
 namespace {
 
@@ -47,6 +46,22 @@ void SetColour(float (&field)[4], const Color& colour) {
 
 } // namespace
 
+ExportMaterial DefaultMaterial() {
+    ExportMaterial m;
+    CopyName(m.name, "Material01");
+    const float ambient[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const float diffuse[4] = {0.16f, 0.43f, 0.52f, 1.0f};
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(m.ambient, ambient, sizeof m.ambient);
+    std::memcpy(m.diffuse, diffuse, sizeof m.diffuse);
+    std::memcpy(m.specular, black, sizeof m.specular);
+    std::memcpy(m.emissive, black, sizeof m.emissive);
+    m.shininess = 0.0f;
+    m.transparency = 1.0f;
+    m.mode = 2;
+    return m;
+}
+
 void StripDirectory(char* path) {
     const char* separator = nullptr;
     for (const char* c = path; *c; ++c) {
@@ -59,19 +74,19 @@ void StripDirectory(char* path) {
 
 // Every parameter is read at the start of the animation range. The record
 // starts all zero, so the bytes after each name's terminator are zero too.
-ExportMaterial ExportModel::GetMaterial(std::int8_t index) {
+ExportMaterial GetMaterial(const ExportModel& model, std::int8_t index) {
     ExportMaterial record; // all zero; the record has no padding
 
-    if (index < 0 || static_cast<std::size_t>(index) >= materials.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= model.materials.size()) {
         MessageBoxA(nullptr, "index out of bounds!", "GetMaterial", MB_OK | MB_ICONERROR);
         return record;
     }
 
-    Mtl* material = materials[static_cast<std::size_t>(index)];
+    Mtl* material = model.materials[static_cast<std::size_t>(index)];
     if (material->ClassID() != DMTL_CLASS_ID)
         return DefaultMaterial();
     StdMat* standard = static_cast<StdMat*>(material);
-    const TimeValue t = animStart;
+    const TimeValue t = model.animStart;
 
     const char* name = standard->GetName();
     CopyName(record.name, name);
@@ -82,13 +97,7 @@ ExportMaterial ExportModel::GetMaterial(std::int8_t index) {
     record.transparency = standard->GetOpacity(t);
     record.mode = 2;
 
-    // The specular level, not the glossiness, drives MilkShape's shininess:
-    // full level (1.0, and the values above it the host allows) is 0, none
-    // is 128.
-    float dull = 1.0f - standard->GetShinStr(t);
-    if (dull < 0.0f)
-        dull = 0.0f;
-    record.shininess = dull * 128.0f;
+    record.shininess = ShininessFromSpecularLevel(standard->GetShinStr(t));
 
     // A bitmap counts in its slot whether or not the slot is switched on.
     // MilkShape multiplies the texture by the diffuse colour, so a textured
@@ -100,4 +109,23 @@ ExportMaterial ExportModel::GetMaterial(std::int8_t index) {
     if (const char* path = BitmapPath(standard->GetSubTexmap(ID_OP)))
         SetFileName(record.alphamap, path);
     return record;
+}
+
+// The file's count is 16 bits wide, so a longer list is cut to its first
+// (size modulo 65536) entries; MilkShape wants at least one material, so a
+// model without any gets the default one. The material indices are signed
+// bytes: GetMaterial takes the low byte of each position as one, so from 128
+// on it answers out of range, and from 256 on it names earlier entries
+// again.
+void ConvertMaterials(ExportModel& model) {
+    const std::size_t count = model.materials.size() & 0xffffu;
+    model.materialRecords.clear();
+    if (count == 0) {
+        model.materialRecords.push_back(DefaultMaterial());
+        return;
+    }
+    model.materialRecords.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        model.materialRecords.push_back(
+            GetMaterial(model, static_cast<std::int8_t>(static_cast<std::uint8_t>(i & 0xffu))));
 }

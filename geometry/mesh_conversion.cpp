@@ -5,27 +5,25 @@
 // Vertices are taken one for one from the host mesh; nothing is welded or
 // split. Texture coordinates live on the triangle corners, so a vertex with
 // different coordinates on different faces stays one vertex.
+#include "geometry/mesh_conversion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "host/win32.h"
-#include "model/axis_conversion.h"
-#include "model/export_model.h"
-#include "model/export_options.h"
+#include "model/file_rules.h"
 #include "model/name_field.h"
 #include "skeleton/modifier_search.h"
+#include "skeleton/physique_binding.h"
+#include "skeleton/skin_binding.h"
 
 namespace {
 
-// Counts in the file are 16 bits wide and 0xFFFF is kept clear, so a model
-// holds at most 65534 vertices and 65534 triangles.
-const std::int64_t kCountLimit = 0xFFFF;
-
 template <class Record>
-void ReserveCountLimit(std::vector<Record>& list) {
-    if (list.capacity() < static_cast<std::size_t>(kCountLimit))
-        list.reserve(static_cast<std::size_t>(kCountLimit));
+void ReserveCountLimit(std::vector<Record>& list, std::size_t limit) {
+    if (list.capacity() < limit)
+        list.reserve(limit);
 }
 
 void ShowMeshBox(INode* node, const char* text, UINT icon) {
@@ -70,8 +68,8 @@ std::size_t FirstListing(ExportModel& model, Mtl* material) {
 // before keeps the index of its first listing, as long as that position fits
 // in a non-negative byte; otherwise the material is listed (again) and gets
 // the low byte of its new position. Only the first listing is looked at.
-std::uint8_t MaterialIndex(ExportModel& model, Mtl* material) {
-    if (!material || !exportOptions.exportMaterials)
+std::uint8_t MaterialIndex(ExportModel& model, Mtl* material, const ExportOptions& options) {
+    if (!material || !options.exportMaterials)
         return 0;
     const std::size_t first = FirstListing(model, material);
     if (first < model.materials.size()) {
@@ -84,91 +82,63 @@ std::uint8_t MaterialIndex(ExportModel& model, Mtl* material) {
     return index;
 }
 
-} // namespace
-
-// The object is the node's world-state object at time 0. It is converted at
-// the start of the animation range but placed by the node transform at time
-// 0, without the node's object offset. The converted object stays the
-// host's: the host interface keeps ownership of any object it makes for a
-// conversion, so nothing here frees it.
-//
-// A mesh is taken whole or not at all: the limits and the vertex indices are
-// checked before anything is appended, and a mesh failing either is skipped
-// with a warning while the walk goes on. The index check comes after the
-// limit checks, so a mesh over a limit gets the limit message whatever its
-// indices, and only meshes that fit are scanned.
-void ExportModel::AddMesh(Object* object, INode* node) {
-    Object* converted = object->ConvertToType(animStart, triObjectClassID);
-    if (!converted) {
-        ShowMeshBox(node, "Could not get triangle mesh!, skipping object", MB_ICONWARNING);
-        return;
-    }
-    // A conversion to triObjectClassID gives a triangle object.
-    const Mesh& mesh = static_cast<TriObject*>(converted)->GetMesh();
-
-    const std::size_t firstVertex = vertices.size();
-    const std::size_t firstTriangle = triangles.size();
-    const std::size_t firstBoneName = vertexBoneNames.size();
-    const int numVerts = mesh.numVerts;
-    const int numFaces = mesh.numFaces;
-
-    if (static_cast<std::uint16_t>(firstVertex) + std::int64_t{numVerts} >= kCountLimit) {
+// Checks a mesh against the model's limits and its own vertex indices; false
+// after a warning box when it must be skipped. The limit checks come first,
+// so a mesh over a limit gets the limit message whatever its indices, and
+// only meshes that fit are scanned.
+bool FitsModel(const ExportModel& model, const Mesh& mesh, INode* node) {
+    // The counts so far as the 16-bit numbers the file stores.
+    const std::int64_t vertices = static_cast<std::uint16_t>(model.vertices.size());
+    const std::int64_t triangles = static_cast<std::uint16_t>(model.triangles.size());
+    if (vertices + mesh.numVerts > static_cast<std::int64_t>(kMaxVertices)) {
         ShowMeshBox(node, "Vertexcount limit reached!, skipping object", MB_ICONWARNING);
-        return;
+        return false;
     }
-    if (static_cast<std::uint16_t>(firstTriangle) + std::int64_t{numFaces} >= kCountLimit) {
+    if (triangles + mesh.numFaces > static_cast<std::int64_t>(kMaxTriangles)) {
         ShowMeshBox(node, "Facecount limit reached!, skipping object", MB_ICONWARNING);
-        return;
+        return false;
     }
     // A face pointing past the vertex array would give triangles that name
     // another mesh's vertices (or none), and vertex normals would read past
     // the model's vertices.
     if (!VertexIndicesValid(mesh)) {
         ShowMeshBox(node, "Found invalid vertex index!, skipping object", MB_ICONWARNING);
-        return;
+        return false;
     }
+    return true;
+}
 
-    ExportGroup group;
-    group.materialIndex = MaterialIndex(*this, node->GetMtl());
-
-    // The model never holds more than the count limit, so reserving it once
-    // means the lists are never copied as they grow; capacity that is never
-    // written costs address space only.
-    ReserveCountLimit(vertices);
-    ReserveCountLimit(triangles);
-    if (exportOptions.exportBones)
-        ReserveCountLimit(vertexBoneNames);
-
-    // Object space to the host's world (Z up) by the node, then to the
-    // file's Y-up frame: two products one after the other, not one combined
-    // matrix, which fixes how every position is rounded.
-    const Matrix3 nodeToWorld = node->GetNodeTM(0);
-    for (int k = 0; k < numVerts; ++k) {
+// Object space to the host's world (Z up) by the node, then to the file's
+// Y-up frame: two products one after the other, not one combined matrix,
+// which fixes how every position is rounded. With bones, each vertex gets an
+// empty bone-name slot.
+void AppendVertices(ExportModel& model, const Mesh& mesh, const Matrix3& nodeToWorld, bool withBoneNames,
+                    const Matrix3& axisConversion) {
+    for (int k = 0; k < mesh.numVerts; ++k) {
         const Point3 position = (mesh.verts[k] * nodeToWorld) * axisConversion;
         // Records are filled where they stay: a copy of a record assembled
         // field by field elsewhere stalls on reading back the fresh fields.
-        ExportVertex& vertex = vertices.emplace_back();
+        ExportVertex& vertex = model.vertices.emplace_back();
         vertex.position[0] = position.x;
         vertex.position[1] = position.y;
         vertex.position[2] = position.z;
-        if (exportOptions.exportBones)
-            vertexBoneNames.push_back(VertexBoneName());
+        if (withBoneNames)
+            model.vertexBoneNames.push_back(VertexBoneName());
     }
+}
 
-    // A mirroring transform reverses every face's winding; reading the
-    // corners in reverse order (texture corners with them) keeps the faces
-    // and their normals pointing outward.
-    const int corners[3] = {0, 1, 2};
-    const int reversed[3] = {0, 2, 1};
-    const int* order = Mirrors(nodeToWorld) ? reversed : corners;
-
-    const std::uint8_t groupIndex = static_cast<std::uint8_t>(groups.size() & 0xffu);
+// One triangle per face, its corners in the given order (reversed for a
+// mirroring node), naming vertices from firstVertex on and the group about
+// to be appended.
+void AppendTriangles(ExportModel& model, const Mesh& mesh, INode* node, std::size_t firstVertex,
+                     const int (&order)[3]) {
+    const std::uint8_t groupIndex = static_cast<std::uint8_t>(model.groups.size() & 0xffu);
     // Texture faces are only there while there are texture vertices; a mesh
     // lacking either gets s = t = 0 on every corner.
     const bool hasTextureVertices = mesh.numTVerts > 0 && mesh.tvFace;
-    for (int f = 0; f < numFaces; ++f) {
+    for (int f = 0; f < mesh.numFaces; ++f) {
         const Face& face = mesh.faces[f];
-        ExportTriangle& triangle = triangles.emplace_back();
+        ExportTriangle& triangle = model.triangles.emplace_back();
         if (hasTextureVertices) {
             const TVFace& tvFace = mesh.tvFace[f];
             for (int k = 0; k < 3; ++k) {
@@ -189,22 +159,78 @@ void ExportModel::AddMesh(Object* object, INode* node) {
             triangle.vertexIndices[k] = static_cast<std::uint16_t>(face.v[order[k]] + firstVertex);
         triangle.groupIndex = groupIndex;
     }
+}
 
+// The node's group: its name, its triangles from firstTriangle on, and the
+// material index found before anything was appended.
+void AppendGroup(ExportModel& model, INode* node, std::size_t firstTriangle, int numFaces,
+                 std::uint8_t materialIndex) {
+    ExportGroup group;
+    group.materialIndex = materialIndex;
     CopyName(group.name, node->GetName());
     group.triangleIndices.reserve(static_cast<std::size_t>(numFaces > 0 ? numFaces : 0));
     for (int j = 0; j < numFaces; ++j)
         group.triangleIndices.push_back(static_cast<std::uint16_t>(firstTriangle + j));
     group.numTriangles = static_cast<std::uint16_t>(group.triangleIndices.size());
-    groups.push_back(std::move(group));
+    model.groups.push_back(std::move(group));
+}
 
-    if (!exportOptions.exportBones)
-        return;
-    // Both searches always run; a node with both modifiers is bound through
-    // Skin alone.
+// Both searches always run; a node with both modifiers is bound through
+// Skin alone.
+void BindMesh(ExportModel& model, INode* node, std::size_t firstBoneName) {
     Modifier* physique = FindPhysiqueModifier(node);
     Modifier* skin = FindSkinModifier(node);
     if (skin)
-        BindSkin(node, skin, static_cast<int>(firstBoneName));
+        BindSkin(model, node, skin, static_cast<int>(firstBoneName));
     else if (physique)
-        BindPhysique(node, physique, static_cast<int>(firstBoneName));
+        BindPhysique(model, node, physique, static_cast<int>(firstBoneName));
+}
+
+} // namespace
+
+// The object is the node's world-state object at time 0. It is converted at
+// the start of the animation range but placed by the node transform at time
+// 0, without the node's object offset. The converted object stays the
+// host's: the host interface keeps ownership of any object it makes for a
+// conversion, so nothing here frees it.
+//
+// A mesh is taken whole or not at all: the limits and the vertex indices are
+// checked before anything is appended.
+void AddMesh(ExportModel& model, Object* object, INode* node, const ExportOptions& options,
+             const Matrix3& axisConversion) {
+    Object* converted = object->ConvertToType(model.animStart, triObjectClassID);
+    if (!converted) {
+        ShowMeshBox(node, "Could not get triangle mesh!, skipping object", MB_ICONWARNING);
+        return;
+    }
+    // A conversion to triObjectClassID gives a triangle object.
+    const Mesh& mesh = static_cast<TriObject*>(converted)->GetMesh();
+    if (!FitsModel(model, mesh, node))
+        return;
+
+    const std::size_t firstVertex = model.vertices.size();
+    const std::size_t firstTriangle = model.triangles.size();
+    const std::size_t firstBoneName = model.vertexBoneNames.size();
+    const std::uint8_t materialIndex = MaterialIndex(model, node->GetMtl(), options);
+
+    // The model never holds more than the limits, so reserving them once
+    // means the lists are never copied as they grow; capacity that is never
+    // written costs address space only.
+    ReserveCountLimit(model.vertices, kMaxVertices);
+    ReserveCountLimit(model.triangles, kMaxTriangles);
+    if (options.exportBones)
+        ReserveCountLimit(model.vertexBoneNames, kMaxVertices);
+
+    const Matrix3 nodeToWorld = node->GetNodeTM(0);
+    AppendVertices(model, mesh, nodeToWorld, options.exportBones, axisConversion);
+    // A mirroring transform reverses every face's winding; reading the
+    // corners in reverse order (texture corners with them) keeps the faces
+    // and their normals pointing outward.
+    static const int corners[3] = {0, 1, 2};
+    static const int reversed[3] = {0, 2, 1};
+    AppendTriangles(model, mesh, node, firstVertex, Mirrors(nodeToWorld) ? reversed : corners);
+    AppendGroup(model, node, firstTriangle, mesh.numFaces, materialIndex);
+
+    if (options.exportBones)
+        BindMesh(model, node, firstBoneName);
 }

@@ -4,22 +4,12 @@
 // selection and visibility play no part here.
 #include "geometry/node_collector.h"
 
-#include "model/export_options.h"
+#include "geometry/mesh_conversion.h"
+#include "skeleton/bone_collection.h"
+#include "skeleton/bone_kinds.h"
 
-namespace {
-
-bool IsBipedController(INode* node) {
-    Control* controller = node->GetTMController();
-    if (!controller)
-        return false;
-    const Class_ID id = controller->ClassID();
-    return id == BIPSLAVE_CONTROL_CLASS_ID || id == BIPBODY_CONTROL_CLASS_ID;
-}
-
-} // namespace
-
-void NodeCollector::Collect(ExportModel* m) {
-    model = m;
+void NodeCollector::Collect(ExportModel& m) {
+    model = &m;
     if (scene)
         scene->EnumTree(this);
 }
@@ -41,32 +31,18 @@ int NodeCollector::callback(INode* node) {
     // A bone is never a mesh, even when its object is geometric (bone
     // objects are boxes) and bones are not exported.
     if (IsBone(node)) {
-        if (exportOptions.exportBones)
-            model->AddBone(node);
+        if (options.exportBones)
+            AddBone(*model, node, options);
         return TREE_CONTINUE;
     }
 
-    if (superClass == GEOMOBJECT_CLASS_ID && exportOptions.exportGeometry)
-        model->AddMesh(object, node);
+    if (superClass == GEOMOBJECT_CLASS_ID && options.exportGeometry)
+        AddMesh(*model, object, node, options, axisConversion);
     return TREE_CONTINUE;
 }
 
-bool IsBone(INode* node) {
-    if (!node || node->IsRootNode())
-        return false;
-
-    // A copy: the host's state is only valid until the next evaluation.
-    const ObjectState state = node->EvalWorldState(0, TRUE);
-    if (!state.obj)
-        return false;
-
-    const Class_ID id = state.obj->ClassID();
-    // A dummy only marks a place, even when a biped controller moves it.
-    if (id == DUMMY_CLASS_ID)
-        return false;
-    if (id == BONE_CLASS_ID || id == BONE_OBJ_CLASSID)
-        return true;
-    return IsBipedController(node);
+void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options,
+                  const Matrix3& axisConversion) {
+    NodeCollector collector(scene, options, axisConversion);
+    collector.Collect(model);
 }
-
-bool IsBiped(INode* node) { return IsBone(node) && IsBipedController(node); }

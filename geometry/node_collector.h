@@ -4,20 +4,26 @@
 
 #include "host/interface.h"
 #include "model/export_model.h"
+#include "model/export_options.h"
 
+// The host's enumeration callback for one walk. Owns nothing: the scene,
+// the options and the axis conversion outlive it.
 class NodeCollector : public ITreeEnumProc {
 public:
-    ExportModel* model = nullptr; // not owned; set by Collect
-    IScene* scene = nullptr;      // not owned
-
-    explicit NodeCollector(IScene* s) : scene(s) {}
-    // Walks the whole scene into the model.
-    void Collect(ExportModel* m);
+    NodeCollector(IScene* scene, const ExportOptions& options, const Matrix3& axisConversion)
+        : scene(scene), options(options), axisConversion(axisConversion) {}
+    // Walks the whole scene into the model; nothing happens without a scene.
+    void Collect(ExportModel& m);
     int callback(INode* node) override;
+
+    ExportModel* model = nullptr; // not owned; set by Collect
+    IScene* scene;                // not owned
+
+private:
+    const ExportOptions& options;
+    const Matrix3& axisConversion;
 };
 
-// A bone object, an old-style bone, or a node under a biped controller; never
-// a dummy helper or the root.
-bool IsBone(INode* node);
-// A bone under a biped controller.
-bool IsBiped(INode* node);
+// Every node of scene, in the host's enumeration order, into the model.
+void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options,
+                  const Matrix3& axisConversion);

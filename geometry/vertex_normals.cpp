@@ -8,13 +8,12 @@
 // same order: bit-identical to the full scan, in time linear in the number
 // of triangles even where thousands of them meet at one vertex. Every
 // triangle names vertices of the model (mesh conversion sees to that).
+#include "geometry/vertex_normals.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "model/export_model.h"
-#include "model/export_options.h"
 
 namespace {
 
@@ -98,11 +97,13 @@ Point3 FaceNormal(const std::vector<ExportVertex>& vertices, const ExportTriangl
 
 } // namespace
 
-void ExportModel::ComputeNormals() {
+void ComputeNormals(ExportModel& model, const ExportOptions& options) {
+    std::vector<ExportTriangle>& triangles = model.triangles;
+    const std::vector<ExportVertex>& vertices = model.vertices;
     if (triangles.empty())
         return;
 
-    if (exportOptions.noSmoothing) {
+    if (options.noSmoothing) {
         for (ExportTriangle& tri : triangles) {
             const Point3 n = FaceNormal(vertices, tri);
             for (int k = 0; k < 3; ++k)

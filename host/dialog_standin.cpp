@@ -42,6 +42,7 @@ struct DialogWindow {
     std::vector<std::unique_ptr<ControlWindow>> controls; // template order
     bool ended = false;
     INT_PTR result = 0;
+    LONG_PTR user = 0; // DWLP_USER
 };
 
 std::vector<DialogAction>& PendingActions() {
@@ -289,6 +290,18 @@ BOOL IsWindowEnabled(HWND hWnd) {
         return TRUE;
     ControlWindow* control = FindControl(hWnd);
     return control && control->enabled ? TRUE : FALSE;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    DialogWindow* dialog = FindDialog(hWnd);
+    if (!dialog || nIndex != DWLP_USER)
+        return 0;
+    return std::exchange(dialog->user, dwNewLong);
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    DialogWindow* dialog = FindDialog(hWnd);
+    return dialog && nIndex == DWLP_USER ? dialog->user : 0;
 }
 
 // A control's dialog; a dialog's owner.

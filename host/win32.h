@@ -22,6 +22,7 @@ typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t INT_PTR;
 typedef std::intptr_t LRESULT;
+typedef std::intptr_t LONG_PTR;
 typedef void* LPVOID;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
@@ -104,6 +105,16 @@ LRESULT SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, 
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+
+// A dialog's own value (DWLP_USER), for its procedure to keep; the stand-in
+// knows no other index. Set returns the previous value.
+const int DWLP_MSGRESULT = 0;
+const int DWLP_DLGPROC = static_cast<int>(sizeof(LRESULT));
+const int DWLP_USER = DWLP_DLGPROC + static_cast<int>(sizeof(DLGPROC));
+LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);
+#define SetWindowLongPtr SetWindowLongPtrA
+#define GetWindowLongPtr GetWindowLongPtrA
 BOOL IsWindowEnabled(HWND hWnd);
 HWND GetParent(HWND hWnd);
 

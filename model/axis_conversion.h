@@ -1,11 +1,10 @@
 // The rotation from the host's Z-up frame to the file's Y-up frame:
-// (x, y, z) -> (x, z, -y). Process-wide; the export driver sets it afresh
-// before the scene walk of every export.
+// (x, y, z) -> (x, z, -y), up to the rounding of the angle's cosine. Mesh
+// conversion and joint poses apply it; the export driver makes it once per
+// export.
 #pragma once
 
 #include "host/matrix3.h"
 
-extern Matrix3 axisConversion;
-
-// Identity rotated about X by -pi/2 (the float 0xBFC90FDB).
-void SetAxisConversion();
+// The identity rotated about X by -pi/2 (the float 0xBFC90FDB).
+Matrix3 AxisConversion();

@@ -1,5 +1,6 @@
-// The in-memory MilkShape 3D model of one export. Every stage is an operation
-// on it; the model owns every record it holds.
+// The in-memory MilkShape 3D model of one export: the records and lists that
+// the stages fill, one after the other, and the writer reads. The model owns
+// every record it holds; host objects are only referred to.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,14 @@
 
 class ExportModel {
 public:
-    std::vector<ExportVertex> vertices;   // file order
+    std::vector<ExportVertex> vertices;    // file order
     std::vector<ExportTriangle> triangles; // file order
-    std::vector<ExportJoint> joints;       // file order once AssembleSkeleton has run
+    std::vector<ExportJoint> joints;       // file order once the skeleton is assembled
     std::vector<ExportGroup> groups;       // one per converted mesh
     std::vector<Mtl*> materials;           // host materials in order of first use; not owned
+    // The file's material records, made from materials before the file is
+    // written (the default record when there is none).
+    std::vector<ExportMaterial> materialRecords;
     Interface* hostInterface = nullptr;    // not owned
     float frameRate = 24.0f;               // frames per second
     float currentTime = 0.0f;
@@ -37,18 +41,4 @@ public:
     explicit ExportModel(Interface* ip);
     ExportModel(const ExportModel&) = delete;
     ExportModel& operator=(const ExportModel&) = delete;
-
-    // Stages, in export order.
-    void AddBone(INode* node);
-    void AddMesh(Object* object, INode* node);
-    void BindSkin(INode* node, Modifier* modifier, int firstVertex);
-    void BindPhysique(INode* node, Modifier* modifier, int firstVertex);
-    void AssembleSkeleton();
-    void ComputeNormals();
-    // The file record of materials[index]; index is the writer's loop
-    // counter as a signed byte.
-    ExportMaterial GetMaterial(std::int8_t index);
-    // Writes the file; false (after an error box) when it could not be
-    // written whole, in which case an existing file at path is untouched.
-    bool SaveFile(const char* path);
 };

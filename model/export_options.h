@@ -1,5 +1,6 @@
-// The six options of an export, chosen in the options dialog. Process-wide:
-// cleared at the start of every export, read by every stage.
+// The six options of one export, chosen in the options dialog. They live on
+// the export's stack: every export starts with all of them clear, and the
+// stages read them as an argument.
 #pragma once
 
 struct ExportOptions {
@@ -10,5 +11,3 @@ struct ExportOptions {
     bool selectedBonesOnly = false;
     bool noSmoothing = false;
 };
-
-extern ExportOptions exportOptions;

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -185,9 +186,4 @@ void FileReplacement::Discard() {
         std::remove(temporary.c_str());
         temporary.clear();
     }
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    FileReplacement output(path);
-    return output.IsOpen() && output.Write(bytes.data(), bytes.size()) && output.Commit();
 }

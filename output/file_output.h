@@ -2,10 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // A new file that replaces the file at its target path in one step once it
 // is complete. The bytes go to a temporary file of a new, short name in the
@@ -47,7 +45,3 @@ private:
     std::FILE* file = nullptr;
     bool failed = false;
 };
-
-// Writes bytes as the file at path, replacing any file of that name, through
-// a FileReplacement. Returns false when that failed.
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,6 +1,7 @@
 // The MilkShape 3D binary file, version 4: the model's lists one after the
 // other, each behind a 16-bit count, then the animation settings and the
-// joints. Records are encoded straight into one buffered stream to a
+// joints. The writer only reads the model: every record, the material
+// records included, is complete before it runs. Records are encoded straight into one buffered stream to a
 // temporary file that replaces the target only once every byte is written,
 // so a failure never leaves half a model on disk and the file is never
 // gathered whole in memory.
@@ -12,8 +13,6 @@
 #include <string>
 
 #include "host/win32.h"
-#include "model/export_model.h"
-#include "model/name_field.h"
 #include "output/byte_writer.h"
 #include "output/file_output.h"
 
@@ -78,42 +77,6 @@ void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j, std::size_t r
 // only a model built by hand gets here with more keys than a count holds.
 std::size_t FileKeyCount(const std::vector<JointKey>& keys) { return std::min(keys.size(), kMaxJointKeys); }
 
-} // namespace
-
-ExportMaterial DefaultMaterial() {
-    ExportMaterial m;
-    CopyName(m.name, "Material01");
-    const float ambient[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    const float diffuse[4] = {0.16f, 0.43f, 0.52f, 1.0f};
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::memcpy(m.ambient, ambient, sizeof m.ambient);
-    std::memcpy(m.diffuse, diffuse, sizeof m.diffuse);
-    std::memcpy(m.specular, black, sizeof m.specular);
-    std::memcpy(m.emissive, black, sizeof m.emissive);
-    m.shininess = 0.0f;
-    m.transparency = 1.0f;
-    m.mode = 2;
-    return m;
-}
-
-std::size_t ExportJoint::SerializedSize() const {
-    return sizeof(ExportJointHeader) + sizeof(JointKey) * (FileKeyCount(rotationKeys) + FileKeyCount(positionKeys));
-}
-
-void ExportJoint::Serialize(std::uint8_t* buffer) const {
-    ByteWriter out(buffer);
-    const std::size_t rotationCount = FileKeyCount(rotationKeys);
-    const std::size_t positionCount = FileKeyCount(positionKeys);
-    WriteJointHeader(out, *this, rotationCount, positionCount);
-    for (std::size_t i = 0; i < rotationCount; ++i)
-        WriteKey(out, rotationKeys[i]);
-    for (std::size_t i = 0; i < positionCount; ++i)
-        WriteKey(out, positionKeys[i]);
-    assert(out.End() == buffer + SerializedSize());
-}
-
-namespace {
-
 // The joint's record as its header and then one key at a time: a joint with
 // many keys is larger than one Put may be.
 void WriteJoint(RecordStream& stream, const ExportJoint& joint) {
@@ -148,7 +111,7 @@ void WriteGroup(RecordStream& stream, const ExportGroup& g) {
     stream.Put(1, [&](ByteWriter& out) { out.U8(g.materialIndex); });
 }
 
-void WriteModel(RecordStream& stream, ExportModel& model) {
+void WriteModel(RecordStream& stream, const ExportModel& model) {
     stream.Put(sizeof kSignature + sizeof kVersion, [](ByteWriter& out) {
         out.Bytes(kSignature, sizeof kSignature);
         out.I32(kVersion);
@@ -167,20 +130,9 @@ void WriteModel(RecordStream& stream, ExportModel& model) {
     for (std::size_t i = 0; i < groupCount; ++i)
         WriteGroup(stream, model.groups[i]);
 
-    // MilkShape wants at least one material, so a model without any gets
-    // the default one.
-    const std::uint16_t materialCount = FileCount(model.materials.size());
-    stream.Put(2, [&](ByteWriter& out) { out.U16(materialCount == 0 ? 1 : materialCount); });
-    if (materialCount == 0)
-        stream.Put(sizeof(ExportMaterial), [](ByteWriter& out) { WriteMaterial(out, DefaultMaterial()); });
-    // The file's material indices are signed bytes, so GetMaterial takes the
-    // low byte of i as one: from 128 on it answers out of range, from 256 on
-    // it names earlier entries again.
-    for (std::size_t i = 0; i < materialCount; ++i) {
-        const ExportMaterial material =
-            model.GetMaterial(static_cast<std::int8_t>(static_cast<std::uint8_t>(i & 0xffu)));
-        stream.Put(sizeof(ExportMaterial), [&](ByteWriter& out) { WriteMaterial(out, material); });
-    }
+    const std::uint16_t materialCount = FileCount(model.materialRecords.size());
+    stream.Put(2, [&](ByteWriter& out) { out.U16(materialCount); });
+    stream.PutRecords(model.materialRecords.data(), materialCount, WriteMaterial);
 
     stream.Put(12, [&](ByteWriter& out) {
         out.F32(model.frameRate);
@@ -196,13 +148,10 @@ void WriteModel(RecordStream& stream, ExportModel& model) {
 
 } // namespace
 
-// When the temporary file cannot be made, the model is still encoded (and
-// its materials converted, with whatever boxes that shows) before the error
-// box, as when a later write fails.
-bool ExportModel::SaveFile(const char* path) {
+bool SaveFile(const ExportModel& model, const char* path) {
     FileReplacement file(path);
     RecordStream stream(file);
-    WriteModel(stream, *this);
+    WriteModel(stream, model);
     if (stream.Flush() && file.Commit())
         return true;
     const std::string text = std::string("Could not write file:\n") + path;

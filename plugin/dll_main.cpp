@@ -6,6 +6,7 @@
 #include "plugin/resource_registration.h"
 
 HINSTANCE hInstance = nullptr;
+KeyWalkState keyWalkState = {NoKeyTrack, 0};
 
 namespace {
 bool controlsInitialised = false;

@@ -1,10 +1,16 @@
-// The library's entry routine and the module handle it stores.
+// The library's entry routine and the state the library keeps while it is
+// loaded.
 #pragma once
 
 #include "host/win32.h"
+#include "skeleton/key_times.h"
 
 // Null until the entry routine has run.
 extern HINSTANCE hInstance;
+
+// The float-track key walk's state, which every export goes on from: zero
+// when the library is loaded, then what the last walk left.
+extern KeyWalkState keyWalkState;
 
 // Called by the loader (on Windows) or by whoever loads the library (the
 // command-line program, test fixtures): stores the module handle every time,

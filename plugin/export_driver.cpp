@@ -1,17 +1,21 @@
 // One whole export, start to end: options, scene walk, skeleton, normals,
-// file and summary. The order is fixed because every stage reads the options,
-// assembly needs every joint and vertex bone name, and the writer needs the
-// finished model.
+// materials, file and summary. The order is fixed because every stage reads
+// the options, assembly needs every joint and vertex bone name, and the
+// writer needs the finished model.
 #include <string>
 
+#include "geometry/material_conversion.h"
 #include "geometry/node_collector.h"
+#include "geometry/vertex_normals.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "output/message_boxes.h"
+#include "output/ms3d_writer.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
+#include "skeleton/skeleton_assembly.h"
 
 namespace {
 
@@ -30,26 +34,27 @@ void LowerCaseFileName(std::string& path) {
 } // namespace
 
 // The suppress-prompts flag and the options word are not consulted: the
-// dialog and every box appear whatever the host asks. Model and collector
-// live on this stack, so an exception from any stage frees everything on its
-// way to the host.
+// dialog and every box appear whatever the host asks. Everything of the
+// export lives on this stack, so an exception from any stage frees it all on
+// its way to the host.
 int CMs3dExporter::DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL, DWORD) {
     ExportModel model(i);
-
-    exportOptions = ExportOptions();
-    // Closing the dialog in any way exports with the boxes as they stand.
-    DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), i->GetMAXHWnd(), OptionsDialogProc, 0);
-
-    SetAxisConversion();
+    // Every box starts clear, and so do the options: the dialog sets them
+    // click by click. Closing it in any way exports with the boxes as they
+    // stand.
+    ExportOptions options;
+    DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), i->GetMAXHWnd(), OptionsDialogProc,
+                   reinterpret_cast<LPARAM>(&options));
+    const Matrix3 axisConversion = AxisConversion();
     std::string path = name;
 
-    NodeCollector collector(ei->theScene);
-    collector.Collect(&model);
-    model.AssembleSkeleton();
-    model.ComputeNormals();
+    CollectNodes(ei->theScene, model, options, axisConversion);
+    AssembleSkeleton(model, options, axisConversion, keyWalkState);
+    ComputeNormals(model, options);
+    ConvertMaterials(model);
 
     LowerCaseFileName(path);
-    const bool written = model.SaveFile(path.c_str());
+    const bool written = SaveFile(model, path.c_str());
     // The summary follows a failed write too; the error box has told the
     // user already.
     ShowSummary(model);

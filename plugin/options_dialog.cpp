@@ -1,11 +1,10 @@
-// The options dialog's procedure: every click updates its ExportOptions flag
-// at once, so whatever closes the dialog, the flags match the boxes. Animation
-// is usable only while Bones is ticked, Materials only while GeometricObjects
-// is: keys need joints, materials need meshes.
+// The options dialog's procedure: every click updates its flag in the
+// export's ExportOptions at once, so whatever closes the dialog, the flags
+// match the boxes. Animation is usable only while Bones is ticked, Materials
+// only while GeometricObjects is: keys need joints, materials need meshes.
 #include "plugin/options_dialog.h"
 
 #include "host/interface.h"
-#include "model/export_options.h"
 
 namespace {
 
@@ -18,7 +17,10 @@ void SetDependentBox(HWND hWnd, int id, bool usable, bool& flag) {
     }
 }
 
-void OnCommand(HWND hWnd, int id, bool ticked) {
+// The options the dialog was opened for, kept with the dialog itself.
+ExportOptions* OptionsOf(HWND hWnd) { return reinterpret_cast<ExportOptions*>(GetWindowLongPtr(hWnd, DWLP_USER)); }
+
+void OnCommand(HWND hWnd, int id, bool ticked, ExportOptions& options) {
     switch (id) {
     case IDC_EXPORT:
         EndDialog(hWnd, 0);
@@ -26,31 +28,31 @@ void OnCommand(HWND hWnd, int id, bool ticked) {
     case IDC_ALL:
         // The two refinements keep what the user chose; the boxes are not
         // redrawn since the dialog closes at once.
-        exportOptions.exportBones = true;
-        exportOptions.exportAnimation = true;
-        exportOptions.exportGeometry = true;
-        exportOptions.exportMaterials = true;
+        options.exportBones = true;
+        options.exportAnimation = true;
+        options.exportGeometry = true;
+        options.exportMaterials = true;
         EndDialog(hWnd, 0);
         break;
     case IDC_BONES:
-        exportOptions.exportBones = ticked;
-        SetDependentBox(hWnd, IDC_ANIMATION, ticked, exportOptions.exportAnimation);
+        options.exportBones = ticked;
+        SetDependentBox(hWnd, IDC_ANIMATION, ticked, options.exportAnimation);
         break;
     case IDC_GEOMETRY:
-        exportOptions.exportGeometry = ticked;
-        SetDependentBox(hWnd, IDC_MATERIALS, ticked, exportOptions.exportMaterials);
+        options.exportGeometry = ticked;
+        SetDependentBox(hWnd, IDC_MATERIALS, ticked, options.exportMaterials);
         break;
     case IDC_ANIMATION:
-        exportOptions.exportAnimation = ticked;
+        options.exportAnimation = ticked;
         break;
     case IDC_MATERIALS:
-        exportOptions.exportMaterials = ticked;
+        options.exportMaterials = ticked;
         break;
     case IDC_SELECTED_BONES_ONLY:
-        exportOptions.selectedBonesOnly = ticked;
+        options.selectedBonesOnly = ticked;
         break;
     case IDC_NO_SMOOTHING:
-        exportOptions.noSmoothing = ticked;
+        options.noSmoothing = ticked;
         break;
     default:
         break;
@@ -59,9 +61,10 @@ void OnCommand(HWND hWnd, int id, bool ticked) {
 
 } // namespace
 
-INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
+        SetWindowLongPtr(hWnd, DWLP_USER, lParam);
         CenterWindow(hWnd, GetParent(hWnd));
         return TRUE;
     case WM_CLOSE:
@@ -71,8 +74,11 @@ INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const bool ticked = SendDlgItemMessageA(hWnd, id, BM_GETCHECK, 0, 0) != 0;
+        // A dialog opened without options still works, setting nothing.
+        ExportOptions unused;
+        ExportOptions* options = OptionsOf(hWnd);
         if (HIWORD(wParam) == BN_CLICKED)
-            OnCommand(hWnd, id, ticked);
+            OnCommand(hWnd, id, ticked, options ? *options : unused);
         return TRUE;
     }
     default:

@@ -3,18 +3,16 @@
 // Bones are dropped when they are unselected under "selected bones only", or
 // when they sit on a joint already collected (a bone chain's end and the next
 // chain's start are often two bones at one place; the file wants one joint).
+#include "skeleton/bone_collection.h"
+
 #include <cmath>
 #include <utility>
 
-#include "geometry/node_collector.h"
-#include "model/export_model.h"
-#include "model/export_options.h"
+#include "model/file_rules.h"
 #include "model/name_field.h"
+#include "skeleton/bone_kinds.h"
 
 namespace {
-
-// Two bones closer than this (host world units, strict) are one joint.
-const float kCoLocationDistance = 0.0005f;
 
 float Distance(const Point3& a, const Point3& b) {
     const Point3 d = b - a;
@@ -31,14 +29,13 @@ INode* FirstRedirectTarget(const std::vector<BoneRedirect>& redirects, INode* no
 
 } // namespace
 
-void ExportModel::AddBone(INode* node) {
+void AddBone(ExportModel& model, INode* node, const ExportOptions& options) {
     ExportJoint joint;
     joint.node = node;
     // Time 0, like the mesh vertices; no scale removed, host frame.
     joint.worldPosition = node->GetNodeTM(0).GetTrans();
     CopyName(joint.name, node->GetName());
     joint.flags = 0;
-    joint.model = this;
 
     INode* parent = node->GetParentNode();
     joint.parentNode = IsBone(parent) ? parent : nullptr;
@@ -46,16 +43,16 @@ void ExportModel::AddBone(INode* node) {
     // Selection first: an unselected bone is never merged and never becomes a
     // merge target. Its children attach to its own bone parent; an
     // unselected root bone leaves no redirect, so its children keep naming it.
-    if (exportOptions.selectedBonesOnly && !node->Selected()) {
+    if (options.selectedBonesOnly && !node->Selected()) {
         if (joint.parentNode)
-            boneRedirects.push_back(BoneRedirect{node, joint.parentNode});
+            model.boneRedirects.push_back(BoneRedirect{node, joint.parentNode});
         return;
     }
 
     // The first joint in collection order within reach wins, not the nearest.
-    for (const ExportJoint& existing : joints) {
-        if (Distance(joint.worldPosition, existing.worldPosition) < kCoLocationDistance) {
-            boneRedirects.push_back(BoneRedirect{node, existing.node});
+    for (const ExportJoint& existing : model.joints) {
+        if (Distance(joint.worldPosition, existing.worldPosition) < kJointMergeDistance) {
+            model.boneRedirects.push_back(BoneRedirect{node, existing.node});
             return;
         }
     }
@@ -63,10 +60,10 @@ void ExportModel::AddBone(INode* node) {
     // Followed once only: a redirect to a node that was itself dropped is
     // left as it is, and the parent name then names a bone with no joint.
     if (joint.parentNode) {
-        if (INode* target = FirstRedirectTarget(boneRedirects, joint.parentNode))
+        if (INode* target = FirstRedirectTarget(model.boneRedirects, joint.parentNode))
             joint.parentNode = target;
     }
     CopyName(joint.parentName, joint.parentNode ? joint.parentNode->GetName() : nullptr);
 
-    joints.push_back(std::move(joint));
+    model.joints.push_back(std::move(joint));
 }

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "host/decomp.h"
-#include "model/axis_conversion.h"
-#include "model/export_model.h"
 
 namespace {
 
@@ -61,17 +59,17 @@ float WrapAngle(float a) {
 }
 
 // nodeToWorld without scale, then from the host's Z-up frame to the file's Y-up frame.
-Matrix3 ExportJoint::WorldTransform(TimeValue t) {
-    assert(node);
-    Matrix3 nodeToWorld = node->GetNodeTM(t, nullptr);
+Matrix3 JointToWorld(const ExportJoint& joint, TimeValue t, const Matrix3& axisConversion) {
+    assert(joint.node);
+    Matrix3 nodeToWorld = joint.node->GetNodeTM(t, nullptr);
     nodeToWorld.NoScale();
     return nodeToWorld * axisConversion;
 }
 
-Matrix3 ExportJoint::ParentWorldTransform(TimeValue t) {
-    if (!parentNode)
+Matrix3 ParentToWorld(const ExportJoint& joint, TimeValue t, const Matrix3& axisConversion) {
+    if (!joint.parentNode)
         return Matrix3(TRUE);
-    Matrix3 parentToWorld = parentNode->GetNodeTM(t, nullptr);
+    Matrix3 parentToWorld = joint.parentNode->GetNodeTM(t, nullptr);
     parentToWorld.NoScale();
     return parentToWorld * axisConversion;
 }
@@ -81,8 +79,8 @@ namespace {
 // The joint's transform relative to its parent joint at t. For a joint with
 // a parent the two frame changes cancel; for a root it is its world
 // transform in the file's frame.
-Matrix3 LocalToParent(ExportJoint& joint, TimeValue t) {
-    return joint.WorldTransform(t) * Inverse(joint.ParentWorldTransform(t));
+Matrix3 LocalToParent(const ExportJoint& joint, TimeValue t, const Matrix3& axisConversion) {
+    return JointToWorld(joint, t, axisConversion) * Inverse(ParentToWorld(joint, t, axisConversion));
 }
 
 // Key transforms (localAtTime = keyToRest * localAtRest) of one joint at
@@ -92,28 +90,29 @@ Matrix3 LocalToParent(ExportJoint& joint, TimeValue t) {
 // their key transform.
 class KeyTransforms {
 public:
-    KeyTransforms(ExportJoint& joint, TimeValue restTime) {
+    KeyTransforms(const ExportJoint& joint, const KeyTimes& keyTimes, TimeValue restTime,
+                  const Matrix3& axisConversion) {
         // Each list is usually in time order already: sort only what is not,
         // then merge the two.
         std::size_t rotationEnd = 0;
-        for (const std::vector<JointKey>* keys : {&joint.rotationKeys, &joint.positionKeys}) {
+        for (const std::vector<float>* list : {&keyTimes.rotation, &keyTimes.position}) {
             const std::size_t begin = times.size();
-            for (const JointKey& key : *keys)
-                if (KeyTicks(key.time) != restTime)
-                    times.push_back(KeyTicks(key.time));
+            for (float time : *list)
+                if (KeyTicks(time) != restTime)
+                    times.push_back(KeyTicks(time));
             if (!std::is_sorted(times.begin() + begin, times.end()))
                 std::sort(times.begin() + begin, times.end());
-            if (keys == &joint.rotationKeys)
+            if (list == &keyTimes.rotation)
                 rotationEnd = times.size();
         }
         std::inplace_merge(times.begin(), times.begin() + rotationEnd, times.end());
         times.erase(std::unique(times.begin(), times.end()), times.end());
         if (times.empty())
             return;
-        const Matrix3 restInverse = Inverse(LocalToParent(joint, restTime));
+        const Matrix3 restInverse = Inverse(LocalToParent(joint, restTime, axisConversion));
         keyToRest.reserve(times.size());
         for (TimeValue t : times)
-            keyToRest.push_back(LocalToParent(joint, t) * restInverse);
+            keyToRest.push_back(LocalToParent(joint, t, axisConversion) * restInverse);
     }
 
     // t is one of the key times the transforms were made for.
@@ -130,8 +129,9 @@ private:
 
 } // namespace
 
-void ExportJoint::LocalPose(TimeValue t, Point3* rotationOut, Point3* positionOut) {
-    const Matrix3 localToParent = LocalToParent(*this, t);
+void LocalPose(const ExportJoint& joint, TimeValue t, const Matrix3& axisConversion, Point3* rotationOut,
+               Point3* positionOut) {
+    const Matrix3 localToParent = LocalToParent(joint, t, axisConversion);
     if (rotationOut)
         *rotationOut = EulerAngles(localToParent);
     if (positionOut)
@@ -141,9 +141,10 @@ void ExportJoint::LocalPose(TimeValue t, Point3* rotationOut, Point3* positionOu
 // The key transform goes before the rest local transform:
 // localAtTime = keyToRest * localAtRest. Its translation is that product's
 // row, not the difference of the two translations.
-void ExportJoint::KeyPose(TimeValue t0, TimeValue t, Point3* rotationOut, Point3* positionOut) {
-    const Matrix3 localAtRest = LocalToParent(*this, t0);
-    const Matrix3 localAtTime = LocalToParent(*this, t);
+void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3& axisConversion,
+             Point3* rotationOut, Point3* positionOut) {
+    const Matrix3 localAtRest = LocalToParent(joint, t0, axisConversion);
+    const Matrix3 localAtTime = LocalToParent(joint, t, axisConversion);
     const Matrix3 keyToRest = localAtTime * Inverse(localAtRest);
     if (rotationOut)
         *rotationOut = EulerAngles(keyToRest);
@@ -151,29 +152,32 @@ void ExportJoint::KeyPose(TimeValue t0, TimeValue t, Point3* rotationOut, Point3
         *positionOut = keyToRest.GetTrans();
 }
 
-// Keys relative to the rest pose at animStart, with the values KeyPose
-// gives; times from ticks to seconds from scene time 0 (not from animStart).
-void ExportJoint::EvaluateKeys() {
-    assert(model);
-    const TimeValue restTime = model->animStart;
-    const float ticksPerFrame = static_cast<float>(model->ticksPerFrame);
-    const float framesPerSecond = model->frameRate;
-    const KeyTransforms keyTransforms(*this, restTime);
+// Keys relative to the rest pose, with the values KeyPose gives; times from
+// ticks to seconds from scene time 0 (not from the rest time).
+void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing,
+                  const Matrix3& axisConversion) {
+    const float ticksPerFrame = static_cast<float>(timing.ticksPerFrame);
+    const KeyTransforms keyTransforms(joint, times, timing.restTime, axisConversion);
 
     for (int kind = 0; kind < 2; ++kind) {
         const bool rotation = kind == 0;
-        for (JointKey& key : rotation ? rotationKeys : positionKeys) {
-            const TimeValue keyTime = KeyTicks(key.time);
+        const std::vector<float>& ticks = rotation ? times.rotation : times.position;
+        std::vector<JointKey>& keys = rotation ? joint.rotationKeys : joint.positionKeys;
+        keys.clear();
+        keys.reserve(ticks.size());
+        for (float tick : ticks) {
+            const TimeValue keyTime = KeyTicks(tick);
             Point3 value(0, 0, 0);
             // A key at rest time is the rest pose itself; the host is not asked.
-            if (keyTime != restTime) {
+            if (keyTime != timing.restTime) {
                 const Matrix3& keyToRest = keyTransforms.At(keyTime);
                 value = rotation ? EulerAngles(keyToRest) : keyToRest.GetTrans();
             }
+            JointKey& key = keys.emplace_back();
+            key.time = tick / ticksPerFrame / timing.framesPerSecond;
             key.value[0] = value.x;
             key.value[1] = value.y;
             key.value[2] = value.z;
-            key.time = key.time / ticksPerFrame / framesPerSecond;
         }
     }
 }

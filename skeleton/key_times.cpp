@@ -13,11 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "geometry/node_collector.h"
 #include "host/win32.h"
-#include "model/export_model.h"
-
-KeyWalkState keyWalkState = {NoKeyTrack, 0};
+#include "skeleton/bone_kinds.h"
 
 namespace {
 
@@ -36,21 +33,19 @@ void ShowKeyError(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK 
 // floats; two further stops, on exact ticks, make sure the loop ends whatever
 // the host reports: a time already appended (a search cycling without passing
 // its first key), or kMaxNextKeySteps keys.
-void CollectSearchedTimes(Control* controller, TimeValue from, DWORD flags, std::vector<JointKey>& keys) {
+void CollectSearchedTimes(Control* controller, TimeValue from, DWORD flags, std::vector<float>& times) {
     std::unordered_set<TimeValue> appended; // exact ticks of the keys in the list
     // One tick before; wraps like the host's 32-bit ticks at the most
     // negative time instead of overflowing.
     TimeValue searchFrom = static_cast<TimeValue>(static_cast<std::uint32_t>(from) - 1u);
     TimeValue found = 0;
-    while (keys.size() < static_cast<std::size_t>(kMaxNextKeySteps) &&
+    while (times.size() < static_cast<std::size_t>(kMaxNextKeySteps) &&
            controller->GetNextKeyTime(searchFrom, flags, found)) {
-        if (!keys.empty() && static_cast<float>(found) == keys.front().time)
+        if (!times.empty() && static_cast<float>(found) == times.front())
             break;
         if (!appended.insert(found).second)
             break;
-        JointKey key;
-        key.time = static_cast<float>(found);
-        keys.push_back(key);
+        times.push_back(static_cast<float>(found));
         searchFrom = found;
     }
 }
@@ -67,56 +62,54 @@ struct FloatValueHash {
 };
 
 // Adds each key time of a float track that the list does not hold yet
-// (compared as floats, as == compares them); values are left for key
-// evaluation.
-void MergeTrackTimes(IKeyControl* track, std::vector<JointKey>& keys) {
+// (compared as floats, as == compares them).
+void MergeTrackTimes(IKeyControl* track, std::vector<float>& times) {
     std::unordered_set<float, FloatValueHash> present;
-    present.reserve(keys.size() + static_cast<std::size_t>(std::max(track->GetNumKeys(), 0)));
-    for (const JointKey& key : keys)
-        present.insert(key.time);
+    present.reserve(times.size() + static_cast<std::size_t>(std::max(track->GetNumKeys(), 0)));
+    for (float time : times)
+        present.insert(time);
     for (int i = 0; i < track->GetNumKeys(); ++i) {
         IBezFloatKey trackKey;
         track->GetKey(i, &trackKey);
         const float time = static_cast<float>(trackKey.time);
-        if (!present.insert(time).second)
-            continue;
-        JointKey key;
-        key.time = time;
-        keys.push_back(key);
+        if (present.insert(time).second)
+            times.push_back(time);
     }
 }
 
 } // namespace
 
-void ExportJoint::CollectKeyTimes() {
-    assert(node && model);
+KeyTimes CollectKeyTimes(INode* node, TimeValue animStart, KeyWalkState& walk) {
+    assert(node);
+    KeyTimes times;
     // A biped's own controller answers the next-key search; its float tracks
     // are not the biped's keys.
     if (IsBiped(node)) {
-        CollectNextKeyTimes();
-        return;
+        CollectNextKeyTimes(node, animStart, times);
+        return times;
     }
-    if (!CollectNextKeyTimes())
-        CollectFloatTrackKeys(node);
+    if (!CollectNextKeyTimes(node, animStart, times))
+        CollectFloatTrackKeys(node, walk, times);
+    return times;
 }
 
-bool ExportJoint::CollectNextKeyTimes() {
-    assert(node && model);
-    rotationKeys.clear();
-    positionKeys.clear();
+bool CollectNextKeyTimes(INode* node, TimeValue from, KeyTimes& times) {
+    assert(node);
+    times.rotation.clear();
+    times.position.clear();
     Control* controller = node->GetTMController();
     if (!controller)
         return false;
-    CollectSearchedTimes(controller, model->animStart, kRotationKeySearch, rotationKeys);
-    CollectSearchedTimes(controller, model->animStart, kPositionKeySearch, positionKeys);
-    return !rotationKeys.empty() || !positionKeys.empty();
+    CollectSearchedTimes(controller, from, kRotationKeySearch, times.rotation);
+    CollectSearchedTimes(controller, from, kPositionKeySearch, times.position);
+    return !times.rotation.empty() || !times.position.empty();
 }
 
 // One level of the walk over the animation tree. Float tracks feed the list
-// that the nearest controller above them chose (keyWalkState.trackKind), X,
-// Y and Z in turn; any other animatable starts a new choice and is walked in
-// its turn. The number of subs is read afresh on every step.
-void ExportJoint::CollectFloatTrackKeys(Animatable* anim) {
+// that the nearest controller above them chose (walk.trackKind), X, Y and Z
+// in turn; any other animatable starts a new choice and is walked in its
+// turn. The number of subs is read afresh on every step.
+void CollectFloatTrackKeys(Animatable* anim, KeyWalkState& walk, KeyTimes& times) {
     assert(anim);
     for (int i = 0; i < anim->NumSubs(); ++i) {
         Animatable* sub = anim->SubAnim(i);
@@ -131,30 +124,30 @@ void ExportJoint::CollectFloatTrackKeys(Animatable* anim) {
                 ShowKeyError("Invalid keyframe interface for float controller.");
                 return;
             }
-            if (keyWalkState.componentIndex > 2) {
+            if (walk.componentIndex > 2) {
                 ShowKeyError("Index > 2, Aborting... (BUG)");
                 return;
             }
-            std::vector<JointKey>* target = nullptr;
-            if (keyWalkState.trackKind == RotationKeyTrack)
-                target = &rotationKeys;
-            else if (keyWalkState.trackKind == PositionKeyTrack)
-                target = &positionKeys;
+            std::vector<float>* target = nullptr;
+            if (walk.trackKind == RotationKeyTrack)
+                target = &times.rotation;
+            else if (walk.trackKind == PositionKeyTrack)
+                target = &times.position;
             else
                 return; // a float track of something else: this level holds no keys of ours
             MergeTrackTimes(track, *target);
             // Also for a track without keys: the next track is the next axis.
-            ++keyWalkState.componentIndex;
+            ++walk.componentIndex;
             continue;
         }
 
-        keyWalkState.componentIndex = 0;
+        walk.componentIndex = 0;
         if (id == EULER_CONTROL_CLASS_ID)
-            keyWalkState.trackKind = RotationKeyTrack;
+            walk.trackKind = RotationKeyTrack;
         else if (id == IPOS_CONTROL_CLASS_ID)
-            keyWalkState.trackKind = PositionKeyTrack;
+            walk.trackKind = PositionKeyTrack;
         else
-            keyWalkState.trackKind = NoKeyTrack;
-        CollectFloatTrackKeys(sub);
+            walk.trackKind = NoKeyTrack;
+        CollectFloatTrackKeys(sub, walk, times);
     }
 }

@@ -2,40 +2,20 @@
 // is asked for rigid vertices and each vertex's bone name goes into its
 // bone-name entry. Vertices that stay blended are bound to their strongest
 // bone; vertices of any other kind are reported and left unbound.
+#include "skeleton/physique_binding.h"
+
 #include <cassert>
 #include <cstddef>
 
 #include "host/iphysique.h"
 #include "host/win32.h"
-#include "model/export_model.h"
 #include "model/name_field.h"
+#include "skeleton/modifier_interface.h"
 
 namespace {
 
-// The Physique modifier's export interface, given back when this goes out of
-// scope unless it was given back earlier.
-class PhysiqueInterface {
-public:
-    explicit PhysiqueInterface(Modifier* modifier)
-        : owner(modifier), phy(static_cast<IPhysiqueExport*>(modifier->GetInterface(I_PHYINTERFACE))) {}
-    ~PhysiqueInterface() { GiveBack(); }
-    PhysiqueInterface(const PhysiqueInterface&) = delete;
-    PhysiqueInterface& operator=(const PhysiqueInterface&) = delete;
-
-    IPhysiqueExport* get() const { return phy; }
-    void GiveBack() {
-        if (phy)
-            owner->ReleaseInterface(I_PHYINTERFACE, phy);
-        phy = nullptr;
-    }
-
-private:
-    Modifier* owner;
-    IPhysiqueExport* phy;
-};
-
 // Physique's context for one node, freed when this goes out of scope unless
-// it was freed earlier. Must not outlive the PhysiqueInterface it came from.
+// it was freed earlier. Must not outlive the export interface it came from.
 class PhysiqueContext {
 public:
     PhysiqueContext(IPhysiqueExport* phy, INode* node) : owner(phy), context(phy->GetContextInterface(node)) {}
@@ -96,10 +76,10 @@ void ShowWarning(const char* text, UINT icon) { MessageBoxA(nullptr, text, "Warn
 
 } // namespace
 
-void ExportModel::BindPhysique(INode* node, Modifier* modifier, int firstVertex) {
+void BindPhysique(ExportModel& model, INode* node, Modifier* modifier, int firstVertex) {
     if (!modifier || modifier->ClassID() != PHYSIQUE_CLASS_ID)
         return;
-    PhysiqueInterface phy(modifier);
+    ModifierInterface<IPhysiqueExport> phy(modifier, I_PHYINTERFACE);
     if (!phy.get())
         return;
     PhysiqueContext context(phy.get(), node);
@@ -113,14 +93,14 @@ void ExportModel::BindPhysique(INode* node, Modifier* modifier, int firstVertex)
 
     // Unlike Skin, Physique must cover the mesh's vertices exactly.
     const int count = context.get()->GetNumberVertices();
-    const int meshVertices = static_cast<int>(vertices.size()) - firstVertex;
+    const int meshVertices = static_cast<int>(model.vertices.size()) - firstVertex;
     if (count != meshVertices) {
         context.Free();
         phy.GiveBack();
         ShowWarning("Vertex number mismatch! Ignoring physique modifier.\nResult may be undefined.", MB_ICONERROR);
         return;
     }
-    assert(firstVertex >= 0 && vertexBoneNames.size() == vertices.size());
+    assert(firstVertex >= 0 && model.vertexBoneNames.size() == model.vertices.size());
 
     for (int i = 0; i < count; ++i) {
         PhysiqueVertex vertex(context.get(), i);
@@ -143,7 +123,7 @@ void ExportModel::BindPhysique(INode* node, Modifier* modifier, int firstVertex)
             continue;
         }
         if (bone)
-            CopyName(vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, bone->GetName());
+            CopyName(model.vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, bone->GetName());
     }
     // The context is freed before the interface is given back: destructors
     // run in reverse order of construction.

@@ -1,6 +1,8 @@
 // Skeleton assembly: the collected joints are put into file order, every
 // vertex's bone name becomes a joint index, and every joint gets its rest
 // pose and, with animation, its keys.
+#include "skeleton/skeleton_assembly.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -12,17 +14,13 @@
 #include <utility>
 
 #include "host/win32.h"
-#include "model/export_model.h"
-#include "model/export_options.h"
+#include "model/file_rules.h"
 #include "model/name_field.h"
+#include "skeleton/joint_pose.h"
 
 namespace {
 
 const std::uint8_t kNoJoint = 255;
-
-// Readers take a vertex's bone index as a signed byte, -1 (255) meaning
-// none: only the first 128 joints can be bound to.
-const std::size_t kBindableJoints = 128;
 
 const std::size_t kNoJointIndex = static_cast<std::size_t>(-1);
 
@@ -75,91 +73,91 @@ bool KeepKeysTheFileHolds(std::vector<JointKey>& keys) {
     return true;
 }
 
-} // namespace
-
-void ExportModel::AssembleSkeleton() {
-    OrderJoints(joints);
-
-    // Vertex binding. Both indices keep the first match of a linear search:
-    // the first joint of a name, the first joint of a node, the first
-    // redirect of a node. A name's joint depends on the name alone, so it is
-    // worked out (and the host asked) once per distinct name, not per vertex.
-    std::size_t unbindable = 0;
-    if (joints.empty() || vertexBoneNames.empty()) {
+// Sets every vertex's boneId from its bone name; the number of vertices left
+// unbound because their joint is past the ones a vertex can name.
+//
+// Both indices keep the first match of a linear search: the first joint of a
+// name, the first joint of a node, the first redirect of a node. A name's
+// joint depends on the name alone, so it is worked out (and the host asked)
+// once per distinct name, not per vertex.
+std::size_t BindVertices(ExportModel& model) {
+    std::vector<ExportVertex>& vertices = model.vertices;
+    const std::vector<ExportJoint>& joints = model.joints;
+    if (joints.empty() || model.vertexBoneNames.empty()) {
         for (ExportVertex& vertex : vertices)
             vertex.boneId = kNoJoint;
-    } else {
-        assert(vertexBoneNames.size() == vertices.size());
-        std::unordered_map<std::string_view, std::size_t> jointByName;
-        std::unordered_map<INode*, std::size_t> jointByNode;
-        for (std::size_t j = 0; j < joints.size(); ++j) {
-            jointByName.emplace(FieldView(joints[j].name), j);
-            jointByNode.emplace(joints[j].node, j);
-        }
-        std::unordered_map<INode*, INode*> redirectTarget;
-        for (const BoneRedirect& redirect : boneRedirects)
-            redirectTarget.emplace(redirect.removedNode, redirect.targetNode);
-
-        // The joint a bone name binds to, or kNoJointIndex.
-        auto jointOfBone = [&](std::string_view boneName) {
-            // A vertex bound to a dropped bone goes to the joint that stands
-            // for it. A redirect to a bone that has no joint either (an
-            // unselected bone below an unselected bone) leaves it unbound.
-            if (!redirectTarget.empty()) {
-                INode* boneNode = hostInterface->GetINodeByName(std::string(boneName).c_str());
-                auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
-                if (redirect != redirectTarget.end()) {
-                    auto target = jointByNode.find(redirect->second);
-                    if (target == jointByNode.end())
-                        return kNoJointIndex;
-                    boneName = FieldView(joints[target->second].name);
-                }
-            }
-            auto joint = jointByName.find(boneName);
-            return joint == jointByName.end() ? kNoJointIndex : joint->second;
-        };
-
-        // Keys view the name fields of vertexBoneNames, which stay put here.
-        std::unordered_map<std::string_view, std::size_t> jointOfName;
-        for (std::size_t v = 0; v < vertices.size(); ++v) {
-            ExportVertex& vertex = vertices[v];
-            vertex.boneId = kNoJoint;
-            if (v >= vertexBoneNames.size())
-                continue;
-            const std::string_view boneName = FieldView(vertexBoneNames[v].name);
-            auto known = jointOfName.find(boneName);
-            if (known == jointOfName.end())
-                known = jointOfName.emplace(boneName, jointOfBone(boneName)).first;
-            const std::size_t joint = known->second;
-            if (joint == kNoJointIndex)
-                continue;
-            if (joint >= kBindableJoints) {
-                ++unbindable;
-                continue;
-            }
-            vertex.boneId = static_cast<std::uint8_t>(joint);
-        }
+        return 0;
     }
-    // One box for the whole export, and only when a vertex lost its bone:
-    // joints past the 128th that no vertex follows are harmless.
-    if (unbindable > 0)
-        MessageBoxA(nullptr,
-                    "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
-                    "Warning", MB_ICONWARNING);
+    assert(model.vertexBoneNames.size() == vertices.size());
+    std::unordered_map<std::string_view, std::size_t> jointByName;
+    std::unordered_map<INode*, std::size_t> jointByNode;
+    for (std::size_t j = 0; j < joints.size(); ++j) {
+        jointByName.emplace(FieldView(joints[j].name), j);
+        jointByNode.emplace(joints[j].node, j);
+    }
+    std::unordered_map<INode*, INode*> redirectTarget;
+    for (const BoneRedirect& redirect : model.boneRedirects)
+        redirectTarget.emplace(redirect.removedNode, redirect.targetNode);
 
-    // Poses: the rest pose is the pose at the start of the animation range.
+    // The joint a bone name binds to, or kNoJointIndex.
+    auto jointOfBone = [&](std::string_view boneName) {
+        // A vertex bound to a dropped bone goes to the joint that stands for
+        // it. A redirect to a bone that has no joint either (an unselected
+        // bone below an unselected bone) leaves it unbound.
+        if (!redirectTarget.empty()) {
+            INode* boneNode = model.hostInterface->GetINodeByName(std::string(boneName).c_str());
+            auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
+            if (redirect != redirectTarget.end()) {
+                auto target = jointByNode.find(redirect->second);
+                if (target == jointByNode.end())
+                    return kNoJointIndex;
+                boneName = FieldView(joints[target->second].name);
+            }
+        }
+        auto joint = jointByName.find(boneName);
+        return joint == jointByName.end() ? kNoJointIndex : joint->second;
+    };
+
+    // Keys view the name fields of vertexBoneNames, which stay put here.
+    std::unordered_map<std::string_view, std::size_t> jointOfName;
+    std::size_t unbindable = 0;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        ExportVertex& vertex = vertices[v];
+        vertex.boneId = kNoJoint;
+        if (v >= model.vertexBoneNames.size())
+            continue;
+        const std::string_view boneName = FieldView(model.vertexBoneNames[v].name);
+        auto known = jointOfName.find(boneName);
+        if (known == jointOfName.end())
+            known = jointOfName.emplace(boneName, jointOfBone(boneName)).first;
+        const std::size_t joint = known->second;
+        if (joint == kNoJointIndex)
+            continue;
+        if (joint >= kBindableJoints) {
+            ++unbindable;
+            continue;
+        }
+        vertex.boneId = static_cast<std::uint8_t>(joint);
+    }
+    return unbindable;
+}
+
+// Every joint's rest pose, the pose at the start of the animation range, and
+// with animation its keys in time order; true when a key list was cut to
+// what the file holds.
+bool PoseJoints(ExportModel& model, bool withKeys, const Matrix3& axisConversion, KeyWalkState& walk) {
+    const KeyTiming timing{model.animStart, model.ticksPerFrame, model.frameRate};
     bool keysCut = false;
-    for (ExportJoint& joint : joints) {
+    for (ExportJoint& joint : model.joints) {
         Point3 rotation(0, 0, 0), position(0, 0, 0);
-        joint.LocalPose(animStart, &rotation, &position);
+        LocalPose(joint, model.animStart, axisConversion, &rotation, &position);
         for (int k = 0; k < 3; ++k) {
             joint.rotation[k] = rotation[k];
             joint.position[k] = position[k];
         }
-        if (!exportOptions.exportAnimation)
+        if (!withKeys)
             continue;
-        joint.CollectKeyTimes();
-        joint.EvaluateKeys();
+        EvaluateKeys(joint, CollectKeyTimes(joint.node, model.animStart, walk), timing, axisConversion);
         // Collection lists keys in the order it found them (wrapped-around
         // searches, float tracks one axis after the other), but readers play
         // keys in file order.
@@ -170,7 +168,21 @@ void ExportModel::AssembleSkeleton() {
         joint.numKeyFramesRot = static_cast<std::uint16_t>(joint.rotationKeys.size());
         joint.numKeyFramesTrans = static_cast<std::uint16_t>(joint.positionKeys.size());
     }
-    if (keysCut)
+    return keysCut;
+}
+
+} // namespace
+
+void AssembleSkeleton(ExportModel& model, const ExportOptions& options, const Matrix3& axisConversion,
+                      KeyWalkState& walk) {
+    OrderJoints(model.joints);
+    // One box for the whole export, and only when a vertex lost its bone:
+    // joints past the 128th that no vertex follows are harmless.
+    if (BindVertices(model) > 0)
+        MessageBoxA(nullptr,
+                    "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
+                    "Warning", MB_ICONWARNING);
+    if (PoseJoints(model, options.exportAnimation, axisConversion, walk))
         MessageBoxA(nullptr, "Animation too long: keys past the 65535th of a joint are left out.", "Warning",
                     MB_ICONWARNING);
 }

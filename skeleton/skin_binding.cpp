@@ -2,37 +2,17 @@
 // point of a skinned mesh is bound to its assigned bone of highest weight, by
 // writing that bone's name into the vertex's bone-name entry. Skeleton
 // assembly turns the names into joint indices later.
+#include "skeleton/skin_binding.h"
+
 #include <cassert>
 #include <cstddef>
 
 #include "host/iskin.h"
-#include "model/export_model.h"
 #include "model/name_field.h"
 #include "output/message_boxes.h"
+#include "skeleton/modifier_interface.h"
 
 namespace {
-
-// The Skin modifier's ISkin, given back when this goes out of scope unless it
-// was given back earlier.
-class SkinInterface {
-public:
-    explicit SkinInterface(Modifier* modifier)
-        : owner(modifier), skin(static_cast<ISkin*>(modifier->GetInterface(I_SKIN))) {}
-    ~SkinInterface() { GiveBack(); }
-    SkinInterface(const SkinInterface&) = delete;
-    SkinInterface& operator=(const SkinInterface&) = delete;
-
-    ISkin* get() const { return skin; }
-    void GiveBack() {
-        if (skin)
-            owner->ReleaseInterface(I_SKIN, skin);
-        skin = nullptr;
-    }
-
-private:
-    Modifier* owner;
-    ISkin* skin;
-};
 
 const char* NameForMessage(INode* node) {
     const char* name = node ? node->GetName() : nullptr;
@@ -62,10 +42,10 @@ int StrongestNamedBone(ISkin* skin, ISkinContextData* data, int point) {
 
 } // namespace
 
-void ExportModel::BindSkin(INode* node, Modifier* modifier, int firstVertex) {
+void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVertex) {
     if (!modifier || modifier->ClassID() != SKIN_CLASSID)
         return;
-    SkinInterface skin(modifier);
+    ModifierInterface<ISkin> skin(modifier, I_SKIN);
     if (!skin.get())
         return;
     // The context data is the host's to keep: it is never given back.
@@ -75,7 +55,7 @@ void ExportModel::BindSkin(INode* node, Modifier* modifier, int firstVertex) {
 
     const int points = data->GetNumPoints();
     const int bones = skin.get()->GetNumBones();
-    const int meshVertices = static_cast<int>(vertices.size()) - firstVertex;
+    const int meshVertices = static_cast<int>(model.vertices.size()) - firstVertex;
     if (points > meshVertices) {
         skin.GiveBack();
         ShowNote("Vertex number mismatch! Ignoring skin modifier.\nResult may be undefined.\nMesh has %d "
@@ -85,7 +65,7 @@ void ExportModel::BindSkin(INode* node, Modifier* modifier, int firstVertex) {
     }
     // Fewer points than vertices is accepted: the vertices past the last
     // point keep their empty entries.
-    assert(firstVertex >= 0 && vertexBoneNames.size() == vertices.size());
+    assert(firstVertex >= 0 && model.vertexBoneNames.size() == model.vertices.size());
 
     for (int i = 0; i < points; ++i) {
         const int best = StrongestNamedBone(skin.get(), data, i);
@@ -101,6 +81,6 @@ void ExportModel::BindSkin(INode* node, Modifier* modifier, int firstVertex) {
                      NameForMessage(node), i, best);
             continue;
         }
-        CopyName(vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, boneName);
+        CopyName(model.vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, boneName);
     }
 }

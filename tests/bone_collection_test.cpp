@@ -47,12 +47,9 @@ bool AllZero(const char* field) {
 class BoneCollection : public ::testing::Test {
 protected:
     void SetUp() override {
-        exportOptions = ExportOptions();
-        exportOptions.exportBones = true;
-        SetAxisConversion();
+        options.exportBones = true;
         scene.SetTime(160, 30, 0, 960);
     }
-    void TearDown() override { exportOptions = ExportOptions(); }
 
     // A bone object at a world position, selected.
     MemNode& Bone(const std::string& name, MemNode* parent, const Point3& position) {
@@ -63,9 +60,11 @@ protected:
     }
 
     // The whole scene walked into a new model, as an export does it.
-    void Collect(ExportModel& model) { NodeCollector(&scene).Collect(&model); }
+    void Collect(ExportModel& model) { CollectNodes(&scene, model, options, axisConversion); }
 
     MemScene scene;
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
 };
 
 TEST_F(BoneCollection, FirstBoneBecomesAJointWithEveryFieldSet) {
@@ -77,7 +76,6 @@ TEST_F(BoneCollection, FirstBoneBecomesAJointWithEveryFieldSet) {
     EXPECT_TRUE(model.boneRedirects.empty());
     const ExportJoint& joint = model.joints[0];
     EXPECT_EQ(joint.node, &hip);
-    EXPECT_EQ(joint.model, &model);
     EXPECT_EQ(joint.parentNode, nullptr);
     EXPECT_EQ(FieldString(joint.name), "Hip");
     EXPECT_TRUE(AllZero(joint.name + 3));
@@ -133,7 +131,7 @@ TEST_F(BoneCollection, MergeDistanceIsTheLengthOfADiagonalOffset) {
                          .SetObject(local.MakeBoneObject())
                          .SetNodeTM(TransMatrix(Point3(1, 2, 3) + c.offset));
         ExportModel model(&local);
-        NodeCollector(&local).Collect(&model);
+        CollectNodes(&local, model, options, axisConversion);
         if (c.merged) {
             EXPECT_EQ(JointNames(model), (std::vector<std::string>{"A"}));
             EXPECT_EQ(RedirectPairs(model), (Redirects{{&b, &a}}));
@@ -242,7 +240,7 @@ TEST_F(BoneCollection, SelectionIsIgnoredUnlessSelectedBonesOnly) {
 }
 
 TEST_F(BoneCollection, UnselectedBoneHandsItsChildrenToItsBoneParent) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     MemNode& grandparent = Bone("Grandparent", nullptr, Point3(0, 0, 0));
     MemNode& parent = Bone("Parent", &grandparent, Point3(0, 0, 1));
     parent.SetSelected(false);
@@ -257,7 +255,7 @@ TEST_F(BoneCollection, UnselectedBoneHandsItsChildrenToItsBoneParent) {
 }
 
 TEST_F(BoneCollection, ChildOfAnUnselectedRootBoneKeepsNamingIt) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     MemNode& root = Bone("UnselectedRoot", nullptr, Point3(0, 0, 0));
     root.SetSelected(false);
     Bone("Child", &root, Point3(0, 0, 1));
@@ -271,7 +269,7 @@ TEST_F(BoneCollection, ChildOfAnUnselectedRootBoneKeepsNamingIt) {
 }
 
 TEST_F(BoneCollection, TwoUnselectedBonesInARowAreFollowedOnlyOnce) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     MemNode& r = Bone("R", nullptr, Point3(0, 0, 0));
     MemNode& a = Bone("A", &r, Point3(0, 0, 1));
     MemNode& b = Bone("B", &a, Point3(0, 0, 2));
@@ -289,7 +287,7 @@ TEST_F(BoneCollection, TwoUnselectedBonesInARowAreFollowedOnlyOnce) {
 }
 
 TEST_F(BoneCollection, UnselectedBoneIsNeitherMergedNorAMergeTarget) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     MemNode& parent = Bone("Parent", nullptr, Point3(9, 9, 9));
     Bone("Before", nullptr, Point3(0, 0, 0)).SetSelected(false);
     MemNode& kept = Bone("Kept", nullptr, Point3(0, 0, 0));
@@ -320,7 +318,7 @@ TEST_F(BoneCollection, NamesOf32AndMoreCharactersFillTheFieldWithoutATerminator)
 }
 
 TEST_F(BoneCollection, ExportBonesClearCollectsNothing) {
-    exportOptions.exportBones = false;
+    options.exportBones = false;
     MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
     Bone("B", &a, Point3(0, 0, 0));
     ExportModel model(&scene);

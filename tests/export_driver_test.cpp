@@ -12,15 +12,19 @@
 #include <sys/stat.h>
 
 #include "assimp_oracle.h"
+#include "geometry/material_conversion.h"
 #include "geometry/node_collector.h"
+#include "geometry/vertex_normals.h"
 #include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "ms3d_file_reader.h"
+#include "output/ms3d_writer.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
+#include "skeleton/skeleton_assembly.h"
 #include "test_support.h"
 #include "tools/demo_scene.h"
 
@@ -128,32 +132,41 @@ TEST_F(Driver, WithNoOptionTickedWritesThe397BytesAndShowsZeroCounts) {
 TEST_F(Driver, AClosedDialogExportsWithTheBoxesAsTheyStand) {
     BuildDemoScene(scene);
     const std::string path = dir / "closed.ms3d";
-    EXPECT_EQ(Export(path, {ClickOn(IDC_SELECTED_BONES_ONLY), CloseRequest()}), 1);
-    EXPECT_TRUE(exportOptions.selectedBonesOnly);
-    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+    EXPECT_EQ(Export(path, {ClickOn(IDC_GEOMETRY), CloseRequest()}), 1);
+    const Ms3dFile file = ReadMs3dFile(path);
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_EQ(file.vertices.size(), 8u);
+    EXPECT_EQ(file.groups.size(), 1u);
+    EXPECT_TRUE(file.joints.empty());
 }
 
+// Options are the export's own: what one export ticked, the next one does
+// not see.
 TEST_F(Driver, EveryExportStartsWithAllOptionsClear) {
-    exportOptions.exportBones = exportOptions.exportAnimation = exportOptions.exportGeometry = true;
-    exportOptions.exportMaterials = exportOptions.selectedBonesOnly = exportOptions.noSmoothing = true;
-    EXPECT_EQ(Export(dir / "a.ms3d", {ClickOn(IDC_EXPORT)}), 1);
-    EXPECT_FALSE(exportOptions.exportBones || exportOptions.exportAnimation || exportOptions.exportGeometry ||
-                 exportOptions.exportMaterials || exportOptions.selectedBonesOnly || exportOptions.noSmoothing);
+    BuildDemoScene(scene);
+    SetDialogActions({ClickOn(IDC_SELECTED_BONES_ONLY), ClickOn(IDC_NO_SMOOTHING), ClickOn(IDC_ALL)});
+    CMs3dExporter exporter;
+    ASSERT_EQ(exporter.DoExport((dir / "all.ms3d").c_str(), scene.GetExpInterface(), &scene), 1);
+    EXPECT_EQ(Export(dir / "none.ms3d", {ClickOn(IDC_EXPORT)}), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "none.ms3d"), EmptyExportBytes());
 }
 
 TEST_F(Driver, RunsTheOptionsDialogOwnedByTheHostWindowEvenWhenPromptsAreSuppressed) {
+    BuildDemoScene(scene);
     SetDialogActions({ClickOn(IDC_BONES), ClickOn(IDC_EXPORT)});
     CMs3dExporter exporter;
     const std::string path = dir / "quiet.ms3d";
     EXPECT_EQ(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene, TRUE, 0xffffffffu), 1);
     EXPECT_EQ(LastDialogRun().templateId, IDD_EXPORT_OPTIONS);
     EXPECT_EQ(LastDialogRun().parent, scene.GetMAXHWnd());
-    EXPECT_TRUE(exportOptions.exportBones);
+    const Ms3dFile file = ReadMs3dFile(path);
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_EQ(file.joints.size(), 2u);
+    EXPECT_TRUE(file.vertices.empty());
 }
 
-TEST_F(Driver, SetsTheAxisConversionAfresh) {
-    axisConversion = Matrix3(); // zero: as if some earlier code had spoilt it
-    EXPECT_EQ(Export(dir / "axes.ms3d"), 1);
+TEST(AxisConversion, TurnsTheHostsZUpIntoTheFilesYUp) {
+    const Matrix3 axisConversion = AxisConversion();
     Matrix3 expected(TRUE);
     expected.RotateX(-1.5707964f);
     EXPECT_TRUE(axisConversion == expected);
@@ -245,16 +258,17 @@ TEST_F(Driver, AllOptionsExportTheDemoSceneAsAssimpReadsIt) {
 TEST_F(Driver, TheDemoSceneFileAgreesWithItsModel) {
     BuildDemoScene(scene);
     ExportModel model(&scene);
-    exportOptions = ExportOptions();
-    exportOptions.exportBones = exportOptions.exportAnimation = true;
-    exportOptions.exportGeometry = exportOptions.exportMaterials = true;
-    SetAxisConversion();
-    NodeCollector collector(scene.GetExpInterface()->theScene);
-    collector.Collect(&model);
-    model.AssembleSkeleton();
-    model.ComputeNormals();
+    ExportOptions options;
+    options.exportBones = options.exportAnimation = true;
+    options.exportGeometry = options.exportMaterials = true;
+    const Matrix3 axisConversion = AxisConversion();
+    KeyWalkState walk = {NoKeyTrack, 0};
+    CollectNodes(scene.GetExpInterface()->theScene, model, options, axisConversion);
+    AssembleSkeleton(model, options, axisConversion, walk);
+    ComputeNormals(model, options);
+    ConvertMaterials(model);
     const std::string path = dir / "model.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveFile(model, path.c_str()));
     EXPECT_TRUE(AssimpReadsModel(path, model));
 }
 
@@ -327,15 +341,12 @@ TEST_F(Driver, AStageThrowingMidExportLeavesNothingAllocated) {
 #endif
 }
 
-// The axis conversion is set before the scene walk reads it: whatever an
-// earlier export or anything else in the process left in it, the mesh comes
-// out turned from Z up to Y up.
-TEST_F(Driver, TheAxisConversionIsSetBeforeTheWalkReadsIt) {
+// Every export turns its meshes from the host's Z up to the file's Y up.
+TEST_F(Driver, MeshesComeOutTurnedFromZUpToYUp) {
     scene.AddNode("Tri").SetObject(
         scene.MakeMeshObject(MakeMesh({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}, {{0, 1, 2, 1}}, {}, {})));
     const std::string path = dir / "axes.ms3d";
-    for (const Matrix3& left : {Matrix3(TRUE), ScaleMatrix(Point3(7, 7, 7))}) {
-        axisConversion = left;
+    for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(Export(path, {ClickOn(IDC_ALL)}), 1);
         const Ms3dFile file = ReadMs3dFile(path);
         ASSERT_TRUE(file.read) << file.error;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/material_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/name_field.h"
@@ -137,7 +138,8 @@ TEST(ExportRecords, EachRecordsBytesInMemoryAreItsFileRecord) {
     model.groups = {group};
     model.joints.push_back(joint);
     const std::string path = dir / "records.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ConvertMaterials(model); // no material: the default one
+    ASSERT_TRUE(SaveFile(model, path.c_str()));
     const Bytes file = ReadFileBytes(path);
     std::size_t at = 14 + 2;
     EXPECT_EQ(Slice(file, at, 15), vertexBytes);

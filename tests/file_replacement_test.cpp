@@ -17,15 +17,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "geometry/material_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "ms3d_file_reader.h"
 #include "output/file_output.h"
+#include "output/ms3d_writer.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The export's last two stages: the material records, then the file.
+bool SaveModel(ExportModel& model, const std::string& path) {
+    ConvertMaterials(model);
+    return SaveFile(model, path.c_str());
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -55,14 +63,14 @@ protected:
     // refused with the error box and the target as it was.
     void ExpectWritten(const std::string& path, const std::string& file) {
         ExportModel model(&scene);
-        EXPECT_TRUE(model.SaveFile(path.c_str())) << path;
+        EXPECT_TRUE(SaveModel(model, path)) << path;
         EXPECT_TRUE(boxes.Boxes().empty());
         EXPECT_EQ(BytesIfAny(file), EmptyExportBytes());
     }
     void ExpectRefused(const std::string& path) {
         const std::size_t shown = boxes.Boxes().size();
         ExportModel model(&scene);
-        EXPECT_FALSE(model.SaveFile(path.c_str())) << path;
+        EXPECT_FALSE(SaveModel(model, path)) << path;
         ASSERT_EQ(boxes.Boxes().size(), shown + 1);
         EXPECT_EQ(boxes.Boxes().back().text, "Could not write file:\n" + path);
         EXPECT_EQ(boxes.Boxes().back().caption, "Error");
@@ -81,7 +89,7 @@ pid_t ExportRepeatedly(ExportModel& model, const std::string& path, int count) {
         SetMessageBoxPresenter([](const char*, const char*, UINT) {});
         int failures = 0;
         for (int i = 0; i < count; ++i)
-            failures += model.SaveFile(path.c_str()) ? 0 : 1;
+            failures += SaveModel(model, path) ? 0 : 1;
         ::_exit(failures == 0 ? 0 : 1);
     }
     return child;
@@ -105,8 +113,8 @@ TEST_F(FileReplacementTest, ConcurrentExportsToOneTargetNeverMix) {
     ExportModel b(&scene);
     FillVertices(a, 40, 1.0f);
     FillVertices(b, 70, 2.0f);
-    ASSERT_TRUE(a.SaveFile((dir / "a.ms3d").c_str()));
-    ASSERT_TRUE(b.SaveFile((dir / "b.ms3d").c_str()));
+    ASSERT_TRUE(SaveModel(a, dir / "a.ms3d"));
+    ASSERT_TRUE(SaveModel(b, dir / "b.ms3d"));
     const Bytes bytesA = ReadFileBytes(dir / "a.ms3d");
     const Bytes bytesB = ReadFileBytes(dir / "b.ms3d");
     fs::remove(dir / "a.ms3d");
@@ -218,7 +226,7 @@ TEST_F(FileReplacementTest, AReplacedFileKeepsItsPermissionBits) {
         WriteFileBytes(path, Bytes(10, 0x42));
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         ExportModel model(&scene);
-        EXPECT_TRUE(model.SaveFile(path.c_str()));
+        EXPECT_TRUE(SaveModel(model, path));
         EXPECT_EQ(Mode(path), mode);
         ::chmod(path.c_str(), 0600);
         EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
@@ -259,7 +267,7 @@ TEST_F(FileReplacementTest, AFileTheUserMayNotWriteIsRefused) {
             ::_exit(3);
         const std::size_t shown = boxes.Boxes().size();
         ExportModel model(&scene);
-        const bool written = model.SaveFile(path.c_str());
+        const bool written = SaveModel(model, path);
         ::_exit(!written && boxes.Boxes().size() == shown + 1 ? 0 : 1);
     }
     EXPECT_EQ(ExitStatus(child), 0);

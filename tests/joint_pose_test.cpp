@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "memhost/memory_scene.h"
@@ -96,18 +97,23 @@ void ExpectPoint(const float actual[3], float x, float y, float z, float toleran
     EXPECT_NEAR(actual[2], z, tolerance);
 }
 
-JointKey KeyAt(float ticks, float garbage = 9.0f) {
-    JointKey key;
-    key.time = ticks;
-    key.value[0] = key.value[1] = key.value[2] = garbage;
-    return key;
+// Key times in ticks, as key time collection hands them over.
+KeyTimes TicksOf(std::vector<float> rotation, std::vector<float> position) {
+    KeyTimes times;
+    times.rotation = std::move(rotation);
+    times.position = std::move(position);
+    return times;
 }
 
-ExportJoint JointOf(ExportModel& model, INode* node, INode* parent) {
+// The joint's keys at those times, with the model's time settings.
+void Evaluate(ExportJoint& joint, const KeyTimes& times, const ExportModel& model) {
+    EvaluateKeys(joint, times, KeyTiming{model.animStart, model.ticksPerFrame, model.frameRate}, AxisConversion());
+}
+
+ExportJoint JointOf(INode* node, INode* parent) {
     ExportJoint joint;
     joint.node = node;
     joint.parentNode = parent;
-    joint.model = &model;
     return joint;
 }
 
@@ -140,10 +146,7 @@ private:
     ObjectState state;
 };
 
-class JointPose : public ::testing::Test {
-protected:
-    void SetUp() override { SetAxisConversion(); }
-};
+class JointPose : public ::testing::Test {};
 
 // ---- WrapAngle ----
 
@@ -181,11 +184,8 @@ TEST_F(JointPose, KeyAtRestTimeIsZeroWithoutAskingTheHost) {
     scene.SetTime(160, 30, 480, 960);
     ExportModel model(&scene);
     CountingNode node, parent;
-    ExportJoint joint = JointOf(model, &node, &parent);
-    joint.rotationKeys = {KeyAt(480.0f)};
-    joint.positionKeys = {KeyAt(480.0f), KeyAt(480.9f)}; // truncated to 480
-
-    joint.EvaluateKeys();
+    ExportJoint joint = JointOf(&node, &parent);
+    Evaluate(joint, TicksOf({480.0f}, {480.0f, 480.9f}), model); // 480.9 is truncated to 480
 
     EXPECT_EQ(node.transformCalls + parent.transformCalls, 0);
     ExpectPoint(joint.rotationKeys[0].value, 0, 0, 0, 0);
@@ -194,9 +194,7 @@ TEST_F(JointPose, KeyAtRestTimeIsZeroWithoutAskingTheHost) {
     EXPECT_EQ(joint.rotationKeys[0].time, 0.1f);
 
     // Any other time does ask.
-    joint.rotationKeys = {KeyAt(481.0f)};
-    joint.positionKeys.clear();
-    joint.EvaluateKeys();
+    Evaluate(joint, TicksOf({481.0f}, {}), model);
     EXPECT_GT(node.transformCalls, 0);
     EXPECT_GT(parent.transformCalls, 0);
 }
@@ -207,11 +205,8 @@ TEST_F(JointPose, KeyTimesBecomeSecondsFromSceneStart) {
         scene.SetTime(160, 30, animStart, 1920);
         MemNode& node = scene.AddNode("Bone");
         ExportModel model(&scene);
-        ExportJoint joint = JointOf(model, &node, nullptr);
-        joint.rotationKeys = {KeyAt(960.0f), KeyAt(480.0f)};
-        joint.positionKeys = {KeyAt(480.0f), KeyAt(0.0f)};
-
-        joint.EvaluateKeys();
+        ExportJoint joint = JointOf(&node, nullptr);
+        Evaluate(joint, TicksOf({960.0f, 480.0f}, {480.0f, 0.0f}), model);
 
         EXPECT_EQ(joint.rotationKeys[0].time, 0.2f) << animStart;
         EXPECT_EQ(joint.rotationKeys[1].time, 0.1f) << animStart;
@@ -232,10 +227,10 @@ TEST_F(JointPose, RootRestPoseIsInTheFilesFrame) {
     MemNode& hip = scene.AddNode("Hip");
     hip.SetNodeTM(TransMatrix(Point3(0, 0, 1)));
     ExportModel model(&scene);
-    ExportJoint joint = JointOf(model, &hip, nullptr);
+    ExportJoint joint = JointOf(&hip, nullptr);
 
     Point3 rotation, position;
-    joint.LocalPose(0, &rotation, &position);
+    LocalPose(joint, 0, AxisConversion(), &rotation, &position);
 
     EXPECT_NEAR(position.x, 0, 1e-6f);
     EXPECT_NEAR(position.y, 1, 1e-6f);
@@ -246,9 +241,9 @@ TEST_F(JointPose, RootRestPoseIsInTheFilesFrame) {
 
     // Either output alone.
     Point3 onlyPosition;
-    joint.LocalPose(0, nullptr, &onlyPosition);
+    LocalPose(joint, 0, AxisConversion(), nullptr, &onlyPosition);
     EXPECT_EQ(onlyPosition, position);
-    joint.LocalPose(0, nullptr, nullptr);
+    LocalPose(joint, 0, AxisConversion(), nullptr, nullptr);
 }
 
 TEST_F(JointPose, ParentScaleIsNotPassedOn) {
@@ -258,10 +253,10 @@ TEST_F(JointPose, ParentScaleIsNotPassedOn) {
     hip.SetNodeTM(ToMatrix3(Scale(2, 3, 4) * RotZ(kPi / 2) * Trans(0, 0, 1)));
     spine.SetNodeTM(ToMatrix3(Scale(5, 5, 5) * RotZ(kPi / 2) * Trans(1, 0, 3)));
     ExportModel model(&scene);
-    ExportJoint joint = JointOf(model, &spine, &hip);
+    ExportJoint joint = JointOf(&spine, &hip);
 
     Point3 rotation, position;
-    joint.LocalPose(0, &rotation, &position);
+    LocalPose(joint, 0, AxisConversion(), &rotation, &position);
 
     // In the parent's unscaled frame (rotated a quarter turn about Z) the
     // offset (1, 0, 2) lies along -y.
@@ -311,9 +306,9 @@ TEST_F(JointPose, UnderANonUniformlyScaledParentTheRotationIsTheNearestOne) {
         Eigen::JacobiSVD<Eigen::Matrix3d> svd(linear, Eigen::ComputeFullU | Eigen::ComputeFullV);
         const Eigen::Matrix3d nearest = svd.matrixU() * svd.matrixV().transpose();
 
-        ExportJoint joint = JointOf(model, c.node, c.parent);
+        ExportJoint joint = JointOf(c.node, c.parent);
         Point3 rotation, position;
-        joint.LocalPose(0, &rotation, &position);
+        LocalPose(joint, 0, AxisConversion(), &rotation, &position);
         const Mat4 exported = RotX(rotation.x) * RotY(rotation.y) * RotZ(rotation.z);
         EXPECT_LT((exported.block<3, 3>(0, 0) - nearest).cwiseAbs().maxCoeff(), 1e-4)
             << "exported\n" << exported.block<3, 3>(0, 0) << "\nnearest rotation\n" << nearest;
@@ -398,7 +393,7 @@ struct ChainScene {
             SetPlacementKey(node, kRest, bone.rest);
             SetPlacementKey(node, kLate, bone.late);
             nodes.push_back(&node);
-            joints.push_back(JointOf(model, &node, parent));
+            joints.push_back(JointOf(&node, parent));
         }
     }
 };
@@ -422,7 +417,7 @@ TEST_F(JointPose, RestPosesComposeToUnscaledWorldInTheFilesFrame) {
     for (std::size_t i = 0; i < Chain().size(); ++i) {
         ExportJoint& joint = s.joints[i];
         Point3 rotation, position;
-        joint.LocalPose(kRest, &rotation, &position);
+        LocalPose(joint, kRest, AxisConversion(), &rotation, &position);
         joint.rotation[0] = rotation.x, joint.rotation[1] = rotation.y, joint.rotation[2] = rotation.z;
         joint.position[0] = position.x, joint.position[1] = position.y, joint.position[2] = position.z;
         for (float angle : {rotation.x, rotation.y, rotation.z}) {
@@ -442,13 +437,11 @@ TEST_F(JointPose, KeysBeforeTheRestPoseGiveTheLocalTransformAtTheirTime) {
     for (std::size_t i = 0; i < Chain().size(); ++i) {
         ExportJoint& joint = s.joints[i];
         Point3 rotation, position;
-        joint.LocalPose(kRest, &rotation, &position);
+        LocalPose(joint, kRest, AxisConversion(), &rotation, &position);
         joint.rotation[0] = rotation.x, joint.rotation[1] = rotation.y, joint.rotation[2] = rotation.z;
         joint.position[0] = position.x, joint.position[1] = position.y, joint.position[2] = position.z;
-        joint.rotationKeys = {KeyAt(kEarly), KeyAt(kRest), KeyAt(kLate)};
-        joint.positionKeys = {KeyAt(kEarly), KeyAt(kRest), KeyAt(kLate)};
-
-        joint.EvaluateKeys();
+        const std::vector<float> ticks = {float(kEarly), float(kRest), float(kLate)};
+        Evaluate(joint, TicksOf(ticks, ticks), s.model);
 
         const ChainBone& bone = Chain()[i];
         const ChainBone* parent = bone.parent < 0 ? nullptr : &Chain()[static_cast<std::size_t>(bone.parent)];
@@ -476,21 +469,20 @@ TEST_F(JointPose, EveryKeyIsItsKeyPoseBitForBit) {
     ChainScene s;
     const TimeValue times[] = {kEarly, kLate, 500, kEarly, kRest, 961};
     for (ExportJoint& joint : s.joints) {
-        joint.rotationKeys.clear();
-        joint.positionKeys.clear();
+        KeyTimes ticks;
         for (TimeValue t : times) {
-            joint.rotationKeys.push_back(KeyAt(float(t)));
-            joint.positionKeys.insert(joint.positionKeys.begin(), KeyAt(float(t)));
+            ticks.rotation.push_back(float(t));
+            ticks.position.insert(ticks.position.begin(), float(t));
         }
-        joint.EvaluateKeys();
+        Evaluate(joint, ticks, s.model);
         for (std::size_t k = 0; k < std::size(times); ++k) {
             const TimeValue rotationTime = times[k];
             const TimeValue positionTime = times[std::size(times) - 1 - k];
             Point3 rotation(0, 0, 0), position(0, 0, 0);
             if (rotationTime != kRest)
-                joint.KeyPose(kRest, rotationTime, &rotation, nullptr);
+                KeyPose(joint, kRest, rotationTime, AxisConversion(), &rotation, nullptr);
             if (positionTime != kRest)
-                joint.KeyPose(kRest, positionTime, nullptr, &position);
+                KeyPose(joint, kRest, positionTime, AxisConversion(), nullptr, &position);
             EXPECT_EQ(std::memcmp(joint.rotationKeys[k].value, &rotation.x, sizeof(float) * 3), 0)
                 << rotationTime;
             EXPECT_EQ(std::memcmp(joint.positionKeys[k].value, &position.x, sizeof(float) * 3), 0)
@@ -504,12 +496,9 @@ TEST_F(JointPose, TheHostIsAskedForTheRestPoseOnceAndOncePerKeyTime) {
     scene.SetTime(160, 30, 480, 1440);
     ExportModel model(&scene);
     CountingNode node, parent;
-    ExportJoint joint = JointOf(model, &node, &parent);
+    ExportJoint joint = JointOf(&node, &parent);
     // Distinct times other than the rest time: 481, 960, 1440.
-    joint.rotationKeys = {KeyAt(481.0f), KeyAt(960.0f), KeyAt(480.0f), KeyAt(960.0f)};
-    joint.positionKeys = {KeyAt(1440.0f), KeyAt(960.0f), KeyAt(481.5f)};
-
-    joint.EvaluateKeys();
+    Evaluate(joint, TicksOf({481.0f, 960.0f, 480.0f, 960.0f}, {1440.0f, 960.0f, 481.5f}), model);
 
     EXPECT_EQ(node.transformCalls, 1 + 3);
     EXPECT_EQ(parent.transformCalls, 1 + 3);
@@ -522,10 +511,10 @@ TEST_F(JointPose, KeyTranslationIsTheKeyTransformsRowNotADifference) {
     bone.SetPositionKey(0, Point3(1, 0, 0));
     bone.SetPositionKey(960, Point3(2, 0, 0));
     ExportModel model(&scene);
-    ExportJoint joint = JointOf(model, &bone, nullptr);
+    ExportJoint joint = JointOf(&bone, nullptr);
 
     Point3 rotation, position;
-    joint.KeyPose(0, 960, &rotation, &position);
+    KeyPose(joint, 0, 960, AxisConversion(), &rotation, &position);
 
     // The bone moves one unit along world x, which is its own -y at rest
     // (it is turned a quarter about Z); the two translations differ by (1, 0, 0).
@@ -552,12 +541,12 @@ TEST_F(JointPose, DemoSpineRestPoseAndKeys) {
     controller->AddRotationKeyTimes({0, 960});
     spine.SetTMController(controller);
     ExportModel model(&scene);
-    ExportJoint joint = JointOf(model, &spine, &hip);
+    ExportJoint joint = JointOf(&spine, &hip);
 
     Point3 rotation, position;
-    joint.LocalPose(model.animStart, &rotation, &position);
-    joint.CollectKeyTimes();
-    joint.EvaluateKeys();
+    LocalPose(joint, model.animStart, AxisConversion(), &rotation, &position);
+    KeyWalkState walk = {NoKeyTrack, 0};
+    Evaluate(joint, CollectKeyTimes(&spine, model.animStart, walk), model);
 
     EXPECT_NEAR(position.x, 0, 1e-6f);
     EXPECT_NEAR(position.y, 0, 1e-6f);

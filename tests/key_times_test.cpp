@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/node_collector.h"
 #include "memhost/memory_scene.h"
-#include "model/export_model.h"
+#include "skeleton/bone_kinds.h"
 #include "skeleton/key_times.h"
 #include "test_support.h"
 
@@ -17,31 +16,27 @@ namespace {
 
 const TimeValue k2To24 = 1 << 24;
 
-std::vector<float> Times(const std::vector<JointKey>& keys) {
-    std::vector<float> times;
-    for (const JointKey& key : keys)
-        times.push_back(key.time);
-    return times;
-}
-
-// A scene, a model over it and one joint of a bone node with a plain PRS
-// transform controller. The walk state starts at the given values.
+// A scene with one bone node with a plain PRS transform controller, the key
+// times collected for it and the walk state, which starts at the given
+// values.
 struct KeyScene {
     MemScene scene;
     MemNode& bone;
     MemTMController* controller;
-    ExportModel model;
-    ExportJoint joint;
+    TimeValue animStart;
+    KeyWalkState walk;
+    KeyTimes times;
 
-    explicit KeyScene(TimeValue animStart = 0, KeyWalkState state = {NoKeyTrack, 0},
+    explicit KeyScene(TimeValue start = 0, KeyWalkState state = {NoKeyTrack, 0},
                       Class_ID controllerClass = PRS_CONTROL_CLASS_ID)
-        : bone(scene.AddNode("Bone")), controller(scene.MakeTMController(controllerClass)),
-          model((scene.SetTime(160, 30, animStart, animStart + 960), &scene)) {
+        : bone(scene.AddNode("Bone")), controller(scene.MakeTMController(controllerClass)), animStart(start),
+          walk(state) {
+        scene.SetTime(160, 30, animStart, animStart + 960);
         bone.SetObject(scene.MakeBoneObject()).SetTMController(controller);
-        joint.node = &bone;
-        joint.model = &model;
-        keyWalkState = state;
     }
+
+    void Collect() { times = CollectKeyTimes(&bone, animStart, walk); }
+    bool CollectNext() { return CollectNextKeyTimes(&bone, animStart, times); }
 };
 
 // A transform controller whose next-key search is a function of the time and
@@ -83,12 +78,12 @@ TEST(KeyTimes, SearchAsksForRotationThenPositionKeysFromOneTickBeforeStart) {
     ScriptedController controller(RotationSteps({{479, 500}, {500, 480}, {480, 500}}));
     s.bone.SetTMController(&controller);
 
-    EXPECT_TRUE(s.joint.CollectNextKeyTimes());
+    EXPECT_TRUE(s.CollectNext());
 
     const std::vector<std::pair<TimeValue, DWORD>> expected = {{479, 10}, {500, 10}, {480, 10}, {479, 6}};
     EXPECT_EQ(controller.calls, expected);
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{500, 480}));
-    EXPECT_TRUE(s.joint.positionKeys.empty());
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{500, 480}));
+    EXPECT_TRUE(s.times.position.empty());
 }
 
 struct SearchCase {
@@ -102,10 +97,10 @@ TEST_P(KeyTimesSearchOrder, FollowsTheSearchFromStartAndStopsAtTheFirstKey) {
     KeyScene s(GetParam().animStart);
     s.controller->AddRotationKeyTimes({300, 100, 200}).AddPositionKeyTimes({200});
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
-    EXPECT_EQ(Times(s.joint.rotationKeys), GetParam().expected);
-    EXPECT_EQ(Times(s.joint.positionKeys), (std::vector<float>{200}));
+    EXPECT_EQ(s.times.rotation, GetParam().expected);
+    EXPECT_EQ(s.times.position, (std::vector<float>{200}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, KeyTimesSearchOrder,
@@ -118,12 +113,12 @@ TEST(KeyTimes, SearchedKeysLeaveFloatTracksUnread) {
     s.controller->AddRotationKeyTimes({0, 960});
     s.controller->SetPositionController(s.scene.MakePositionXYZ({30}, {40}, {}));
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{0, 960}));
-    EXPECT_TRUE(s.joint.positionKeys.empty());
-    EXPECT_EQ(keyWalkState.trackKind, PositionKeyTrack);
-    EXPECT_EQ(keyWalkState.componentIndex, 0);
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{0, 960}));
+    EXPECT_TRUE(s.times.position.empty());
+    EXPECT_EQ(s.walk.trackKind, PositionKeyTrack);
+    EXPECT_EQ(s.walk.componentIndex, 0);
 }
 
 TEST(KeyTimes, BipedPartReadsNoFloatTracks) {
@@ -133,20 +128,20 @@ TEST(KeyTimes, BipedPartReadsNoFloatTracks) {
         const bool biped = controllerClass == BIPSLAVE_CONTROL_CLASS_ID;
         ASSERT_EQ(IsBiped(&s.bone), biped);
 
-        s.joint.CollectKeyTimes();
+        s.Collect();
 
         const std::vector<float> expected = biped ? std::vector<float>() : std::vector<float>({10, 20});
-        EXPECT_EQ(Times(s.joint.rotationKeys), expected);
-        EXPECT_TRUE(s.joint.positionKeys.empty());
+        EXPECT_EQ(s.times.rotation, expected);
+        EXPECT_TRUE(s.times.position.empty());
     }
 }
 
 TEST(KeyTimes, BipedPartKeepsItsSearchedKeys) {
     KeyScene s(0, {NoKeyTrack, 0}, BIPSLAVE_CONTROL_CLASS_ID);
     s.controller->AddPositionKeyTimes({320, 0});
-    s.joint.CollectKeyTimes();
-    EXPECT_TRUE(s.joint.rotationKeys.empty());
-    EXPECT_EQ(Times(s.joint.positionKeys), (std::vector<float>{0, 320}));
+    s.Collect();
+    EXPECT_TRUE(s.times.rotation.empty());
+    EXPECT_EQ(s.times.position, (std::vector<float>{0, 320}));
 }
 
 struct TrackCase {
@@ -172,17 +167,17 @@ MemControl* Xyz(MemScene& scene, Class_ID id, const TrackCase& c) {
 TEST_P(KeyTimesTrackUnion, EulerXyzGivesRotationKeysInAxisOrder) {
     KeyScene s;
     s.controller->SetRotationController(Xyz(s.scene, EULER_CONTROL_CLASS_ID, GetParam()));
-    s.joint.CollectKeyTimes();
-    EXPECT_EQ(Times(s.joint.rotationKeys), GetParam().expected);
-    EXPECT_TRUE(s.joint.positionKeys.empty());
+    s.Collect();
+    EXPECT_EQ(s.times.rotation, GetParam().expected);
+    EXPECT_TRUE(s.times.position.empty());
 }
 
 TEST_P(KeyTimesTrackUnion, PositionXyzGivesPositionKeysInAxisOrder) {
     KeyScene s;
     s.controller->SetPositionController(Xyz(s.scene, IPOS_CONTROL_CLASS_ID, GetParam()));
-    s.joint.CollectKeyTimes();
-    EXPECT_TRUE(s.joint.rotationKeys.empty());
-    EXPECT_EQ(Times(s.joint.positionKeys), GetParam().expected);
+    s.Collect();
+    EXPECT_TRUE(s.times.rotation.empty());
+    EXPECT_EQ(s.times.position, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, KeyTimesTrackUnion,
@@ -195,11 +190,11 @@ TEST(KeyTimes, BothXyzControllersFillTheirOwnLists) {
     KeyScene s;
     s.controller->SetPositionController(s.scene.MakePositionXYZ({30}, {}, {30, 40}));
     s.controller->SetRotationController(s.scene.MakeEulerXYZ({50}, {60}, {}));
-    s.joint.CollectKeyTimes();
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{50, 60}));
-    EXPECT_EQ(Times(s.joint.positionKeys), (std::vector<float>{30, 40}));
-    EXPECT_EQ(keyWalkState.trackKind, RotationKeyTrack);
-    EXPECT_EQ(keyWalkState.componentIndex, 3);
+    s.Collect();
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{50, 60}));
+    EXPECT_EQ(s.times.position, (std::vector<float>{30, 40}));
+    EXPECT_EQ(s.walk.trackKind, RotationKeyTrack);
+    EXPECT_EQ(s.walk.componentIndex, 3);
 }
 
 TEST(KeyTimes, TrackWithoutKeysStillCountsAsAnAxis) {
@@ -209,13 +204,13 @@ TEST(KeyTimes, TrackWithoutKeysStillCountsAsAnAxis) {
     euler->AddSub(s.scene.MakeFloatTrack({40}));
     s.controller->SetRotationController(euler);
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
     // Three empty tracks are three axes, so the fourth is one too many.
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Index > 2, Aborting... (BUG)");
-    EXPECT_TRUE(s.joint.rotationKeys.empty());
-    EXPECT_EQ(keyWalkState.componentIndex, 3);
+    EXPECT_TRUE(s.times.rotation.empty());
+    EXPECT_EQ(s.walk.componentIndex, 3);
 }
 
 TEST(KeyTimes, FloatTrackBelowAnotherControllerEndsTheLevelSilently) {
@@ -226,13 +221,13 @@ TEST(KeyTimes, FloatTrackBelowAnotherControllerEndsTheLevelSilently) {
     s.controller->SetPositionController(other);
     s.controller->SetRotationController(s.scene.MakeEulerXYZ({90}, {}, {}));
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_TRUE(s.joint.positionKeys.empty());
+    EXPECT_TRUE(s.times.position.empty());
     // The Euler controller after the float track is not visited; the next
     // level up goes on to the rotation controller.
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{90}));
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{90}));
 }
 
 TEST(KeyTimes, WalkMeetingATrackFirstUsesTheCarriedState) {
@@ -252,12 +247,12 @@ TEST(KeyTimes, WalkMeetingATrackFirstUsesTheCarriedState) {
         MemControl holder(CTRL_MATRIX3_CLASS_ID, Class_ID(0x1234, 0));
         holder.AddSub(s.scene.MakeFloatTrack({70})).AddSub(s.scene.MakeFloatTrack({80}));
 
-        s.joint.CollectFloatTrackKeys(&holder);
+        CollectFloatTrackKeys(&holder, s.walk, s.times);
 
-        EXPECT_EQ(Times(s.joint.rotationKeys), c.rotation);
-        EXPECT_EQ(Times(s.joint.positionKeys), c.position);
-        EXPECT_EQ(keyWalkState.trackKind, c.after.trackKind);
-        EXPECT_EQ(keyWalkState.componentIndex, c.after.componentIndex);
+        EXPECT_EQ(s.times.rotation, c.rotation);
+        EXPECT_EQ(s.times.position, c.position);
+        EXPECT_EQ(s.walk.trackKind, c.after.trackKind);
+        EXPECT_EQ(s.walk.componentIndex, c.after.componentIndex);
         // The third case meets its second track at index 3.
         EXPECT_EQ(boxes.Boxes().size(), c.before.componentIndex == 2 ? 1u : 0u);
     }
@@ -266,27 +261,23 @@ TEST(KeyTimes, WalkMeetingATrackFirstUsesTheCarriedState) {
 TEST(KeyTimes, StateLeftByOneJointsWalkCarriesIntoTheNext) {
     KeyScene first(0, {NoKeyTrack, 0});
     first.controller->SetRotationController(first.scene.MakeEulerXYZ({10}, {20}, {30}));
-    first.joint.CollectKeyTimes();
-    ASSERT_EQ(keyWalkState.trackKind, RotationKeyTrack);
-    ASSERT_EQ(keyWalkState.componentIndex, 3);
+    first.Collect();
+    ASSERT_EQ(first.walk.trackKind, RotationKeyTrack);
+    ASSERT_EQ(first.walk.componentIndex, 3);
 
     // A node whose transform controller is itself a float track: the walk
     // meets the track before any other controller.
     MemScene scene;
     MemNode& node = scene.AddNode("Loose");
     node.SetObject(scene.MakeBoneObject()).SetTMController(scene.MakeFloatTrack({40}));
-    ExportModel model(&scene);
-    ExportJoint second;
-    second.node = &node;
-    second.model = &model;
     BoxRecorder boxes;
 
-    second.CollectKeyTimes();
+    const KeyTimes second = CollectKeyTimes(&node, 0, first.walk);
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Index > 2, Aborting... (BUG)");
-    EXPECT_TRUE(second.rotationKeys.empty());
-    EXPECT_TRUE(second.positionKeys.empty());
+    EXPECT_TRUE(second.rotation.empty());
+    EXPECT_TRUE(second.position.empty());
 }
 
 TEST(KeyTimes, TrackWithoutKeyInterfaceShowsErrorAndEndsItsLevel) {
@@ -297,14 +288,14 @@ TEST(KeyTimes, TrackWithoutKeyInterfaceShowsErrorAndEndsItsLevel) {
     s.controller->SetPositionController(position);
     s.controller->SetRotationController(s.scene.MakeEulerXYZ({9}, {}, {}));
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Invalid keyframe interface for float controller.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
     EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONERROR);
-    EXPECT_TRUE(s.joint.positionKeys.empty());
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{9}));
+    EXPECT_TRUE(s.times.position.empty());
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{9}));
 }
 
 TEST(KeyTimes, FourthTrackShowsErrorAndEndsItsLevel) {
@@ -315,14 +306,14 @@ TEST(KeyTimes, FourthTrackShowsErrorAndEndsItsLevel) {
     s.controller->SetPositionController(position);
     s.controller->SetRotationController(s.scene.MakeEulerXYZ({9}, {}, {}));
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Index > 2, Aborting... (BUG)");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
     EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONERROR);
-    EXPECT_EQ(Times(s.joint.positionKeys), (std::vector<float>{1, 2}));
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{9}));
+    EXPECT_EQ(s.times.position, (std::vector<float>{1, 2}));
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{9}));
 }
 
 TEST(KeyTimes, TimesAboveFloatPrecisionStillEndTheSearch) {
@@ -341,8 +332,8 @@ TEST(KeyTimes, TimesAboveFloatPrecisionStillEndTheSearch) {
         KeyScene s;
         for (TimeValue t : c.keys)
             s.controller->AddRotationKeyTimes({t});
-        s.joint.CollectKeyTimes();
-        EXPECT_EQ(Times(s.joint.rotationKeys), c.expected);
+        s.Collect();
+        EXPECT_EQ(s.times.rotation, c.expected);
     }
 }
 
@@ -356,10 +347,10 @@ TEST(KeyTimes, SearchCyclingWithoutItsFirstKeyEndsAtARepeatedTick) {
                                                  {k2To24 + 5, k2To24 + 3}}));
     s.bone.SetTMController(&controller);
 
-    s.joint.CollectKeyTimes();
+    s.Collect();
 
-    EXPECT_EQ(Times(s.joint.rotationKeys), (std::vector<float>{16777216.0f, 16777220.0f, 16777220.0f}));
-    EXPECT_TRUE(s.joint.positionKeys.empty());
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{16777216.0f, 16777220.0f, 16777220.0f}));
+    EXPECT_TRUE(s.times.position.empty());
 }
 
 // Reports a rotation key two ticks after every time, for ever.
@@ -380,12 +371,12 @@ TEST(KeyTimes, EndlessSearchStopsAtTheStepBound) {
     EndlessController controller;
     s.bone.SetTMController(&controller);
 
-    EXPECT_TRUE(s.joint.CollectNextKeyTimes());
+    EXPECT_TRUE(s.CollectNext());
 
-    ASSERT_EQ(s.joint.rotationKeys.size(), static_cast<std::size_t>(kMaxNextKeySteps));
-    EXPECT_EQ(s.joint.rotationKeys.front().time, 1.0f);
-    EXPECT_EQ(s.joint.rotationKeys.back().time, static_cast<float>(2 * kMaxNextKeySteps - 1));
-    EXPECT_TRUE(s.joint.positionKeys.empty());
+    ASSERT_EQ(s.times.rotation.size(), static_cast<std::size_t>(kMaxNextKeySteps));
+    EXPECT_EQ(s.times.rotation.front(), 1.0f);
+    EXPECT_EQ(s.times.rotation.back(), static_cast<float>(2 * kMaxNextKeySteps - 1));
+    EXPECT_TRUE(s.times.position.empty());
 }
 
 } // namespace

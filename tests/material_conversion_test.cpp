@@ -10,7 +10,6 @@
 #include "geometry/material_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
-#include "output/ms3d_writer.h"
 #include "test_support.h"
 
 namespace {
@@ -44,7 +43,7 @@ void SetColour(float (&field)[4], float r, float g, float b) {
 // MemStdMat makes it, before anything else is set.
 ExportMaterial DefaultsRecord(const char* name) {
     ExportMaterial m;
-    std::strncpy(m.name, name, sizeof m.name);
+    std::strncpy(m.name, name, sizeof m.name - 1);
     SetColour(m.ambient, 0.5f, 0.5f, 0.5f);
     SetColour(m.diffuse, 0.5f, 0.5f, 0.5f);
     SetColour(m.specular, 1, 1, 1);
@@ -87,7 +86,7 @@ TEST_F(MaterialConversion, StandardMaterialFieldByField) {
     expected.shininess = 96.0f;
     expected.transparency = 0.3f;
     expected.mode = 2;
-    EXPECT_TRUE(SameRecord(model.GetMaterial(1), expected));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 1), expected));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -100,7 +99,7 @@ class Shininess : public MaterialConversion, public ::testing::WithParamInterfac
 
 TEST_P(Shininess, FollowsTheSpecularLevel) {
     Listed("Shiny").SetShinStr(GetParam().specularLevel);
-    EXPECT_EQ(ByValue(model.GetMaterial(0).shininess), GetParam().shininess);
+    EXPECT_EQ(ByValue(GetMaterial(model, 0).shininess), GetParam().shininess);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Shininess,
@@ -120,14 +119,14 @@ TEST_F(MaterialConversion, DiffuseBitmapGivesItsFileNameAndAWhiteDiffuse) {
     SetColour(expected.specular, 0.7f, 0.8f, 0.9f);
     SetColour(expected.diffuse, 1, 1, 1);
     std::strcpy(expected.texture, "wood.jpg");
-    EXPECT_TRUE(SameRecord(model.GetMaterial(0), expected));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 0), expected));
 }
 
 TEST_F(MaterialConversion, OpacityBitmapGivesTheAlphaMapAndNoColourChange) {
     Listed("Fence").SetSubTexmap(ID_OP, scene.MakeBitmapTex("D:/tex/mask.tga"));
     ExportMaterial expected = DefaultsRecord("Fence");
     std::strcpy(expected.alphamap, "mask.tga");
-    EXPECT_TRUE(SameRecord(model.GetMaterial(0), expected));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 0), expected));
 }
 
 TEST_F(MaterialConversion, OnlyTopLevelBitmapsWithAFileCount) {
@@ -138,9 +137,9 @@ TEST_F(MaterialConversion, OnlyTopLevelBitmapsWithAFileCount) {
     // A bitmap in another slot (specular) is not looked at.
     Listed("Specular").SetSubTexmap(ID_SP, scene.MakeBitmapTex("shine.png"));
 
-    EXPECT_TRUE(SameRecord(model.GetMaterial(0), DefaultsRecord("Procedural")));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(1), DefaultsRecord("NoFile")));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(2), DefaultsRecord("Specular")));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 0), DefaultsRecord("Procedural")));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 1), DefaultsRecord("NoFile")));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 2), DefaultsRecord("Specular")));
 }
 
 // The host names a bitmap that has no file with an empty string, not only
@@ -150,8 +149,8 @@ TEST_F(MaterialConversion, OnlyTopLevelBitmapsWithAFileCount) {
 TEST_F(MaterialConversion, BitmapsWithAnEmptyFileNameCountAsNoFile) {
     Listed("Empty").SetSubTexmap(ID_DI, scene.MakeBitmapTex("")).SetSubTexmap(ID_OP, scene.MakeBitmapTex(""));
     Listed("Null").SetSubTexmap(ID_DI, scene.MakeBitmapTex(nullptr)).SetSubTexmap(ID_OP, scene.MakeBitmapTex(nullptr));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(0), DefaultsRecord("Empty")));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(1), DefaultsRecord("Null")));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 0), DefaultsRecord("Empty")));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 1), DefaultsRecord("Null")));
 }
 
 TEST_F(MaterialConversion, AnimatedParametersAreReadAtAnimStart) {
@@ -168,18 +167,18 @@ TEST_F(MaterialConversion, AnimatedParametersAreReadAtAnimStart) {
     SetColour(expected.diffuse, 0.25f, 0.5f, 0.75f);
     expected.shininess = 64.0f;
     expected.transparency = 0.5f;
-    EXPECT_TRUE(SameRecord(late.GetMaterial(0), expected));
+    EXPECT_TRUE(SameRecord(GetMaterial(late, 0), expected));
 }
 
 TEST_F(MaterialConversion, NameKeepsAtMost32Characters) {
     const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
     Listed(forty.substr(0, 31));
     Listed(forty);
-    const ExportMaterial shorter = model.GetMaterial(0);
+    const ExportMaterial shorter = GetMaterial(model, 0);
     char expected[32] = {};
     std::memcpy(expected, forty.data(), 31);
     EXPECT_EQ(std::memcmp(shorter.name, expected, 32), 0);
-    const ExportMaterial longer = model.GetMaterial(1);
+    const ExportMaterial longer = GetMaterial(model, 1);
     EXPECT_EQ(std::memcmp(longer.name, forty.data(), 32), 0);
     // No terminator: the ambient colour follows at once.
     EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&longer) + 32, reinterpret_cast<const char*>(&shorter) + 32,
@@ -192,9 +191,25 @@ TEST_F(MaterialConversion, OtherMaterialsGiveTheDefaultRecordSilently) {
     multi->AddSubMtl(scene.MakeStdMat("Inner"));
     model.materials.push_back(multi);
     model.materials.push_back(scene.MakeMtl("Shell", Class_ID(0x3b, 0)));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(0), DefaultMaterial()));
-    EXPECT_TRUE(SameRecord(model.GetMaterial(1), DefaultMaterial()));
-    EXPECT_STREQ(model.GetMaterial(0).name, "Material01");
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 0), DefaultMaterial()));
+    EXPECT_TRUE(SameRecord(GetMaterial(model, 1), DefaultMaterial()));
+    EXPECT_STREQ(GetMaterial(model, 0).name, "Material01");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MaterialConversion, RecordsFollowTheListOrTheDefaultStandsAlone) {
+    ConvertMaterials(model);
+    ASSERT_EQ(model.materialRecords.size(), 1u);
+    EXPECT_TRUE(SameRecord(model.materialRecords[0], DefaultMaterial()));
+
+    Listed("First");
+    model.materials.push_back(scene.MakeMtl("Shell", Class_ID(0x3b, 0)));
+    Listed("First"); // another material of the same name
+    ConvertMaterials(model);
+    ASSERT_EQ(model.materialRecords.size(), 3u);
+    EXPECT_TRUE(SameRecord(model.materialRecords[0], DefaultsRecord("First")));
+    EXPECT_TRUE(SameRecord(model.materialRecords[1], DefaultMaterial()));
+    EXPECT_TRUE(SameRecord(model.materialRecords[2], DefaultsRecord("First")));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -202,7 +217,7 @@ class OutOfBounds : public MaterialConversion, public ::testing::WithParamInterf
 
 TEST_P(OutOfBounds, ShowsTheBoxAndGivesTheAllZeroRecord) {
     Listed("Only");
-    const ExportMaterial record = model.GetMaterial(std::int8_t(GetParam()));
+    const ExportMaterial record = GetMaterial(model, std::int8_t(GetParam()));
     ExportMaterial zero;
     std::memset(reinterpret_cast<void*>(&zero), 0, sizeof zero);
     EXPECT_TRUE(SameRecord(record, zero));
@@ -249,7 +264,7 @@ TEST_P(LongMapName, FileNameFitsWhateverTheDirectory) {
         .SetSubTexmap(ID_DI, scene.MakeBitmapTex((directory + name).c_str()))
         .SetSubTexmap(ID_OP, scene.MakeBitmapTex(("D:/" + name).c_str()));
 
-    const ExportMaterial record = model.GetMaterial(0);
+    const ExportMaterial record = GetMaterial(model, 0);
     const std::size_t kept = name.size() < 128 ? name.size() : 127;
     char expected[128] = {};
     std::memcpy(expected, name.data(), kept);

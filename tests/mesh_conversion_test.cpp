@@ -10,6 +10,7 @@
 
 #include "assimp_oracle.h"
 #include "memhost/memory_scene.h"
+#include "geometry/mesh_conversion.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
@@ -65,7 +66,7 @@ Mesh OneTriangle(std::initializer_list<UVVert> tVerts = {}, std::initializer_lis
 // The product the conversion is defined by: node transform, then the axis
 // conversion, one after the other.
 ExportVertex ExpectedVertex(const Point3& p, const Matrix3& nodeToWorld) {
-    const Point3 q = (p * nodeToWorld) * axisConversion;
+    const Point3 q = (p * nodeToWorld) * AxisConversion();
     ExportVertex v;
     v.position[0] = q.x;
     v.position[1] = q.y;
@@ -89,19 +90,16 @@ public:
 
 class MeshConversion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        exportOptions = ExportOptions();
-        exportOptions.exportGeometry = true;
-        SetAxisConversion();
-    }
-    void TearDown() override { exportOptions = ExportOptions(); }
+    void SetUp() override { options.exportGeometry = true; }
 
     MemNode& MeshNode(const std::string& name, const Mesh& mesh) {
         return scene.AddNode(name).SetObject(scene.MakeMeshObject(mesh));
     }
     // What the scene walk does for a geometric node.
-    void Convert(MemNode& node) { model.AddMesh(node.EvalWorldState(0).obj, &node); }
-    void Convert(MemNode& node, ExportModel& into) { into.AddMesh(node.EvalWorldState(0).obj, &node); }
+    void Convert(MemNode& node) { Convert(node, model); }
+    void Convert(MemNode& node, ExportModel& into) {
+        AddMesh(into, node.EvalWorldState(0).obj, &node, options, axisConversion);
+    }
 
     void ExpectOneBox(const char* text, const char* caption, UINT type) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -113,6 +111,8 @@ protected:
     BoxRecorder boxes;
     MemScene scene;
     ExportModel model{&scene};
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
 };
 
 TEST_F(MeshConversion, VerticesArePlacedByTheNodeAndTurnedIntoTheFileFrame) {
@@ -193,8 +193,8 @@ class MeshLimits : public MeshConversion, public ::testing::WithParamInterface<L
 
 TEST_P(MeshLimits, MeshIsTakenWholeOrSkippedWithTheFirstLimitMessage) {
     const LimitCase& c = GetParam();
-    exportOptions.exportMaterials = true;
-    exportOptions.exportBones = true;
+    options.exportMaterials = true;
+    options.exportBones = true;
     model.vertices.resize(std::size_t(c.priorVertices));
     model.vertexBoneNames.resize(std::size_t(c.priorVertices));
     model.triangles.resize(std::size_t(c.priorTriangles));
@@ -233,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeshConversion, SkippedMeshLeavesNoTraceAndASmallerLaterMeshIsTaken) {
-    exportOptions.exportMaterials = true;
-    exportOptions.exportBones = true;
+    options.exportMaterials = true;
+    options.exportBones = true;
     Convert(MeshNode("Large", StripMesh(65000, 10)));
     MemNode& over = MeshNode("Over", StripMesh(535, 1));
     over.SetMaterial(scene.MakeStdMat("Lost"));
@@ -266,8 +266,8 @@ class VertexIndices : public MeshConversion, public ::testing::WithParamInterfac
 
 TEST_P(VertexIndices, MeshWithAnIndexPastItsVerticesIsSkippedWhole) {
     const VertexIndexCase& c = GetParam();
-    exportOptions.exportMaterials = true;
-    exportOptions.exportBones = true;
+    options.exportMaterials = true;
+    options.exportBones = true;
     Mesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 1}, {2, 3, 0, 1}});
     mesh.faces[1].v[2] = c.index;
     MemNode& node = MeshNode("Broken", mesh);
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SmoothingByte,
                                            SmoothingCase{0, 0}));
 
 TEST_F(MeshConversion, MaterialsAreListedOnceInOrderOfFirstUse) {
-    exportOptions.exportMaterials = true;
+    options.exportMaterials = true;
     Mtl* wood = scene.MakeStdMat("Wood");
     Mtl* stone = scene.MakeMtl("Stone");
     Convert(MeshNode("A", OneTriangle()).SetMaterial(wood));
@@ -417,7 +417,7 @@ TEST_F(MeshConversion, MaterialsClearGivesIndexZeroAndLeavesTheListAlone) {
 }
 
 TEST_F(MeshConversion, MaterialsPastTheSignedByteAreListedAgain) {
-    exportOptions.exportMaterials = true;
+    options.exportMaterials = true;
     for (int i = 0; i < 128; ++i)
         model.materials.push_back(scene.MakeStdMat("M" + std::to_string(i)));
     Mtl* fifth = model.materials[5];
@@ -514,7 +514,7 @@ TEST_F(MeshConversion, BoneSlotsAndModifierSearchOnlyWhileBonesAreExported) {
     EXPECT_TRUE(model.vertexBoneNames.empty());
     EXPECT_EQ(top.calls, 0);
 
-    exportOptions.exportBones = true;
+    options.exportBones = true;
     Convert(node);
     EXPECT_GT(top.calls, 0);
     ASSERT_EQ(model.vertexBoneNames.size(), 3u);
@@ -533,7 +533,7 @@ class Binding : public MeshConversion, public ::testing::WithParamInterface<Bind
 
 TEST_P(Binding, SkinIsPreferredToPhysique) {
     const BindingCase& c = GetParam();
-    exportOptions.exportBones = true;
+    options.exportBones = true;
     MemNode& hip = scene.AddNode("Hip").SetObject(scene.MakeBoneObject());
     MemNode& spine = scene.AddNode("Spine").SetObject(scene.MakeBoneObject());
     Convert(MeshNode("Before", OneTriangle()));
@@ -609,7 +609,6 @@ TEST(MeshConversionExport, TexturedBoxReachesTheFileWithSideNormals) {
     SetDialogActions({ClickOn(IDC_GEOMETRY), ClickOn(IDC_MATERIALS), ClickOn(IDC_EXPORT)});
     CMs3dExporter exporter;
     EXPECT_EQ(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene), 1);
-    exportOptions = ExportOptions();
 
     const std::vector<std::uint8_t> b = ReadFileBytes(path);
     std::size_t at = 14;

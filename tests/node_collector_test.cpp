@@ -10,6 +10,7 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "skeleton/bone_kinds.h"
 #include "test_support.h"
 
 namespace {
@@ -63,15 +64,9 @@ Control* MakeController(MemScene& scene, ControllerKind kind) {
 
 class NodeCollectorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        exportOptions = ExportOptions();
-        SetAxisConversion();
-    }
-    void TearDown() override { exportOptions = ExportOptions(); }
-
     void Walk() {
-        NodeCollector collector(&scene);
-        collector.Collect(&model);
+        NodeCollector collector(&scene, options, axisConversion);
+        collector.Collect(model);
         EXPECT_EQ(collector.model, &model);
     }
     bool ModelIsEmpty() const {
@@ -83,14 +78,16 @@ protected:
     BoxRecorder boxes;
     MemScene scene;
     ExportModel model{&scene};
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
 };
 
 class Classification : public NodeCollectorTest, public ::testing::WithParamInterface<ClassificationCase> {};
 
 TEST_P(Classification, NodeGoesWhereItsObjectAndControllerSay) {
     const ClassificationCase& c = GetParam();
-    exportOptions.exportBones = c.exportBones;
-    exportOptions.exportGeometry = c.exportGeometry;
+    options.exportBones = c.exportBones;
+    options.exportGeometry = c.exportGeometry;
     MemNode& node = scene.AddNode(c.name);
     node.SetObject(MakeObject(scene, c.object));
     node.SetTMController(MakeController(scene, c.controller));
@@ -165,7 +162,7 @@ TEST_F(NodeCollectorTest, BothFlagsClearAddNothing) {
 }
 
 TEST_F(NodeCollectorTest, MeshesKeepTheEnumerationOrder) {
-    exportOptions.exportGeometry = true;
+    options.exportGeometry = true;
     const Mesh mesh = MakeBoxMesh(1.0f);
     MemNode& a = scene.AddNode("A").SetObject(scene.MakeMeshObject(mesh));
     scene.AddNode("B").SetObject(scene.MakeMeshObject(mesh));
@@ -181,8 +178,8 @@ TEST_F(NodeCollectorTest, MeshesKeepTheEnumerationOrder) {
 }
 
 TEST_F(NodeCollectorTest, WithoutASceneCollectOnlyTakesTheModel) {
-    NodeCollector collector(nullptr);
-    collector.Collect(&model);
+    NodeCollector collector(nullptr, options, axisConversion);
+    collector.Collect(model);
     EXPECT_EQ(collector.model, &model);
     EXPECT_TRUE(ModelIsEmpty());
 }
@@ -225,15 +222,15 @@ private:
 TEST_F(NodeCollectorTest, NodesAreEvaluatedAtTimeZeroWithHiddenOnesIncluded) {
     scene.SetTime(160, 30, 480, 960);
     ExportModel late(&scene);
-    exportOptions.exportGeometry = true;
-    exportOptions.exportBones = true;
+    options.exportGeometry = true;
+    options.exportBones = true;
     MemNode& mesh = scene.AddNode("Mesh").SetObject(scene.MakeMeshObject(MakeBoxMesh(1.0f))).SetHidden(true);
     MemNode& biped = scene.AddNode("Pelvis").SetObject(scene.MakeMeshObject(MakeBoxMesh(1.0f)));
     biped.SetTMController(scene.MakeTMController(BIPBODY_CONTROL_CLASS_ID));
     EvaluationSpy meshSpy(mesh), bipedSpy(biped);
 
-    NodeCollector collector(nullptr);
-    collector.Collect(&late);
+    NodeCollector collector(nullptr, options, axisConversion);
+    collector.Collect(late);
     EXPECT_EQ(collector.callback(&meshSpy), TREE_CONTINUE);
     EXPECT_EQ(collector.callback(&bipedSpy), TREE_CONTINUE);
 

@@ -64,17 +64,23 @@ ExportOptions Options(bool bones, bool animation, bool materials, bool geometry,
     return options;
 }
 
-// Runs the dialog the way the export driver does: flags cleared, owned by the
-// host's window.
+// The dialog's parameter: the options its clicks set.
+LPARAM ParamOf(ExportOptions& options) { return reinterpret_cast<LPARAM>(&options); }
+
+// Runs the dialog the way the export driver does: for options all clear,
+// owned by the host's window.
 class OptionsDialog : public ::testing::Test {
 protected:
     void SetUp() override { DllMain(FakeModule(), DLL_PROCESS_ATTACH, nullptr); }
 
     INT_PTR Run(std::vector<DialogAction> actions) {
-        exportOptions = ExportOptions();
+        options = ExportOptions();
         SetDialogActions(std::move(actions));
-        return DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), OptionsDialogProc, 0);
+        return DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), OptionsDialogProc,
+                              ParamOf(options));
     }
+
+    ExportOptions options;
 
     static DialogControlState Box(int id) {
         const DialogControlState* state = LastDialogRun().Control(id);
@@ -97,7 +103,7 @@ TEST_F(OptionsDialog, OpensWithEveryBoxClearAndTheDependentBoxesDisabled) {
         EXPECT_TRUE(Box(id).enabled) << "control " << id;
     EXPECT_FALSE(Box(IDC_ANIMATION).enabled);
     EXPECT_FALSE(Box(IDC_MATERIALS).enabled);
-    EXPECT_TRUE(SameOptions(exportOptions, ExportOptions())) << Describe(exportOptions);
+    EXPECT_TRUE(SameOptions(options, ExportOptions())) << Describe(options);
 }
 
 TEST_F(OptionsDialog, OpeningCentresItOverItsOwner) {
@@ -125,7 +131,7 @@ TEST_F(OptionsDialog, EachBoxSetsItsOwnFlag) {
         std::vector<DialogAction> actions = c.clicks;
         actions.push_back(ClickOn(IDC_EXPORT));
         EXPECT_EQ(Run(actions), 0);
-        EXPECT_TRUE(SameOptions(exportOptions, c.expected)) << Describe(exportOptions);
+        EXPECT_TRUE(SameOptions(options, c.expected)) << Describe(options);
     }
 }
 
@@ -134,7 +140,7 @@ TEST_F(OptionsDialog, CloseRequestKeepsTheTicksOfThatMoment) {
                    ClickOn(IDC_BONES), ClickOn(IDC_EXPORT)}),
               0);
     EXPECT_TRUE(LastDialogRun().endedByProcedure);
-    EXPECT_TRUE(SameOptions(exportOptions, Options(false, false, true, true, false, true))) << Describe(exportOptions);
+    EXPECT_TRUE(SameOptions(options, Options(false, false, true, true, false, true))) << Describe(options);
     EXPECT_FALSE(Box(IDC_BONES).checked);
 }
 
@@ -155,8 +161,8 @@ TEST_F(OptionsDialog, AllSetsTheMainFourAndKeepsTheRefinements) {
         actions.push_back(ClickOn(IDC_ALL));
         actions.push_back(ClickOn(IDC_NO_SMOOTHING)); // too late: "All" has closed the dialog
         EXPECT_EQ(Run(actions), 0);
-        EXPECT_TRUE(SameOptions(exportOptions, Options(true, true, true, true, c.selectedBonesOnly, c.noSmoothing)))
-            << Describe(exportOptions);
+        EXPECT_TRUE(SameOptions(options, Options(true, true, true, true, c.selectedBonesOnly, c.noSmoothing)))
+            << Describe(options);
         // Closing at once, it leaves the boxes unticked.
         EXPECT_FALSE(Box(IDC_ANIMATION).checked);
         EXPECT_FALSE(Box(IDC_GEOMETRY).checked);
@@ -181,8 +187,8 @@ TEST_F(OptionsDialog, ClearingAMainBoxDisablesAndClearsItsDependent) {
         EXPECT_FALSE(Box(pair.mainBox).checked);
         EXPECT_FALSE(Box(pair.dependentBox).enabled) << "box " << pair.dependentBox;
         EXPECT_FALSE(Box(pair.dependentBox).checked) << "box " << pair.dependentBox;
-        EXPECT_FALSE(exportOptions.*pair.mainFlag);
-        EXPECT_FALSE(exportOptions.*pair.dependentFlag);
+        EXPECT_FALSE(options.*pair.mainFlag);
+        EXPECT_FALSE(options.*pair.dependentFlag);
     }
 }
 
@@ -193,8 +199,8 @@ TEST_F(OptionsDialog, RetickingAMainBoxEnablesItsDependentStillClear) {
         EXPECT_TRUE(Box(pair.mainBox).checked);
         EXPECT_TRUE(Box(pair.dependentBox).enabled) << "box " << pair.dependentBox;
         EXPECT_FALSE(Box(pair.dependentBox).checked) << "box " << pair.dependentBox;
-        EXPECT_TRUE(exportOptions.*pair.mainFlag);
-        EXPECT_FALSE(exportOptions.*pair.dependentFlag);
+        EXPECT_TRUE(options.*pair.mainFlag);
+        EXPECT_FALSE(options.*pair.dependentFlag);
     }
 }
 
@@ -202,7 +208,7 @@ TEST_F(OptionsDialog, AClickOnADisabledBoxDoesNothing) {
     Run({ClickOn(IDC_ANIMATION), ClickOn(IDC_MATERIALS), ClickOn(IDC_EXPORT)});
     EXPECT_FALSE(Box(IDC_ANIMATION).checked);
     EXPECT_FALSE(Box(IDC_MATERIALS).checked);
-    EXPECT_TRUE(SameOptions(exportOptions, ExportOptions())) << Describe(exportOptions);
+    EXPECT_TRUE(SameOptions(options, ExportOptions())) << Describe(options);
 }
 
 // Forwards to the options dialog, and right after its creation sends it a
@@ -221,12 +227,12 @@ INT_PTR CALLBACK SendsANonClickNotification(HWND hWnd, UINT msg, WPARAM wParam, 
 }
 
 TEST_F(OptionsDialog, CommandsOtherThanClicksAreIgnored) {
-    exportOptions = ExportOptions();
     SetDialogActions({ClickOn(IDC_NO_SMOOTHING), ClickOn(IDC_EXPORT)});
-    DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), SendsANonClickNotification, 0);
+    DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), SendsANonClickNotification,
+                   ParamOf(options));
     // "All" did not end the dialog, "Bones" did not enable "Animation": the
     // later clicks still arrived and nothing else changed.
-    EXPECT_TRUE(SameOptions(exportOptions, Options(false, false, false, false, false, true))) << Describe(exportOptions);
+    EXPECT_TRUE(SameOptions(options, Options(false, false, false, false, false, true))) << Describe(options);
     EXPECT_FALSE(Box(IDC_ANIMATION).enabled);
 }
 
@@ -709,10 +715,11 @@ TEST(DialogClicks, OptionSwitchesBecomeClicksTheDialogAccepts) {
         }
         EXPECT_EQ(clicked, c.clicks);
 
-        exportOptions = ExportOptions();
+        ExportOptions options;
         SetDialogActions(actions);
-        DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), OptionsDialogProc, 0);
-        EXPECT_TRUE(SameOptions(exportOptions, c.result)) << Describe(exportOptions);
+        DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), FakeHostWindow(), OptionsDialogProc,
+                       ParamOf(options));
+        EXPECT_TRUE(SameOptions(options, c.result)) << Describe(options);
     }
 }
 

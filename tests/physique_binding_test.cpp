@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/mesh_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "skeleton/physique_binding.h"
 #include "test_support.h"
 
 namespace {
@@ -37,15 +39,10 @@ Mesh PointsMesh(int n) {
 
 class PhysiqueBinding : public ::testing::Test {
 protected:
-    void SetUp() override {
-        exportOptions = ExportOptions();
-        exportOptions.exportBones = true;
-        SetAxisConversion();
-    }
+    void SetUp() override { options.exportBones = true; }
     // Whatever a test did, every interface, context and vertex interface
     // went back exactly once.
     void TearDown() override {
-        exportOptions = ExportOptions();
         EXPECT_EQ(scene.Counters().Outstanding(), 0);
         EXPECT_EQ(scene.Counters().badReleases, 0);
     }
@@ -59,7 +56,7 @@ protected:
         body.AddModifier(physique);
         return physique->Context(&body);
     }
-    void Convert(MemNode& node) { model.AddMesh(node.EvalWorldState(0).obj, &node); }
+    void Convert(MemNode& node) { AddMesh(model, node.EvalWorldState(0).obj, &node, options, axisConversion); }
     // Entry i as a string of at most 32 characters.
     std::string Entry(std::size_t i) const {
         const char* name = model.vertexBoneNames.at(i).name;
@@ -88,6 +85,8 @@ protected:
     MemNode& spine = scene.AddNode("Spine", &hip).SetObject(scene.MakeBoneObject());
     MemPhysique* physique = nullptr;
     ExportModel model{&scene};
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
     BoxRecorder boxes;
 };
 
@@ -327,9 +326,9 @@ TEST_F(PhysiqueBinding, ModifierOfAnotherClassOrNoneIsIgnored) {
     Convert(body);
     MemSkin* skin = scene.MakeSkin();
     skin->Context(&body).AddPoints(3, {{skin->AddBone(&hip), 1.0f}});
-    model.BindPhysique(&body, skin, 0);
-    model.BindPhysique(&body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
-    model.BindPhysique(&body, nullptr, 0);
+    BindPhysique(model, &body, skin, 0);
+    BindPhysique(model, &body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
+    BindPhysique(model, &body, nullptr, 0);
 
     EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
     EXPECT_TRUE(boxes.Boxes().empty());

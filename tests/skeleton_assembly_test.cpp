@@ -17,6 +17,7 @@
 #include "model/export_options.h"
 #include "model/name_field.h"
 #include "skeleton/key_times.h"
+#include "skeleton/skeleton_assembly.h"
 #include "test_support.h"
 
 namespace {
@@ -69,12 +70,9 @@ const char kTooManyJointsText[] =
 class SkeletonAssembly : public ::testing::Test {
 protected:
     void SetUp() override {
-        exportOptions = ExportOptions();
-        exportOptions.exportBones = true;
-        SetAxisConversion();
+        options.exportBones = true;
         scene.SetTime(160, 30, 0, 960);
     }
-    void TearDown() override { exportOptions = ExportOptions(); }
 
     MemNode& Bone(const std::string& name, MemNode* parent, const Point3& position) {
         return scene.AddNode(name, parent)
@@ -88,7 +86,6 @@ protected:
                   INode* node = nullptr) {
         ExportJoint joint;
         joint.node = node ? node : &Bone(name, nullptr, Point3(float(model.joints.size()), 0, 0));
-        joint.model = &model;
         CopyName(joint.name, name.c_str());
         CopyName(joint.parentName, parentName.c_str());
         model.joints.push_back(std::move(joint));
@@ -105,9 +102,13 @@ protected:
         model.vertexBoneNames.push_back(slot);
     }
 
-    void Collect(ExportModel& model) { NodeCollector(&scene).Collect(&model); }
+    void Collect(ExportModel& model) { CollectNodes(&scene, model, options, axisConversion); }
+    void Assemble(ExportModel& model) { AssembleSkeleton(model, options, axisConversion, walk); }
 
     MemScene scene;
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
+    KeyWalkState walk = {NoKeyTrack, 0};
 };
 
 // ---- Ordering -------------------------------------------------------------
@@ -132,7 +133,7 @@ TEST_P(JointOrdering, GivesTheOrderOfExistingFiles) {
     ExportModel model(&scene);
     for (const auto& joint : GetParam().before)
         AddJoint(model, joint.first, joint.second);
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(JointNames(model), GetParam().after);
 }
 
@@ -182,7 +183,7 @@ TEST_F(SkeletonAssembly, OrderingMatchesExchangingOneAtATimeForEveryParentChoice
             ExportModel model(&scene);
             for (size_t j = 0; j < n; ++j)
                 AddJoint(model, joints[j].first, joints[j].second, nodes[j]);
-            model.AssembleSkeleton();
+            Assemble(model);
             ASSERT_EQ(JointNames(model), SwapOneByOne(joints)) << "n = " << n;
 
             size_t digit = 0;
@@ -203,7 +204,7 @@ TEST_F(SkeletonAssembly, OneJointBindsTheVerticesThatNameIt) {
     AddVertex(model, "");
     AddVertex(model, "Hipster");
     AddVertex(model, "Hip");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{0, 255, 255, 0}));
 }
 
@@ -215,7 +216,7 @@ TEST_F(SkeletonAssembly, IndicesAreThoseOfTheFinalOrder) {
     AddVertex(model, "root");
     AddVertex(model, "gc");
     AddVertex(model, "child");
-    model.AssembleSkeleton();
+    Assemble(model);
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"child", "root", "gc"}));
     EXPECT_EQ(BoneIds(model), (std::vector<int>{1, 2, 0}));
 }
@@ -227,7 +228,7 @@ TEST_F(SkeletonAssembly, TwoJointsOfOneNameBindToTheFirstInFinalOrder) {
     AddJoint(model, "Other", "");
     INode* collectedSecond = model.joints[1].node;
     AddVertex(model, "Twin");
-    model.AssembleSkeleton();
+    Assemble(model);
     // Three roots: the pass moves the first joint to the end.
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"Twin", "Other", "Twin"}));
     EXPECT_EQ(model.joints[0].node, collectedSecond);
@@ -240,7 +241,7 @@ TEST_F(SkeletonAssembly, NamesCompareWithinTheirThirtyTwoBytes) {
     AddJoint(model, name40, "");
     AddVertex(model, name40.substr(0, 32) + "different tail");
     AddVertex(model, name40.substr(0, 31));
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{0, 255}));
 }
 
@@ -254,19 +255,19 @@ TEST_F(SkeletonAssembly, VertexOfAMergedBoneBindsToTheEarlierJoint) {
     AddVertex(model, "Merged");
     AddVertex(model, "Kept");
     AddVertex(model, "First");
-    model.AssembleSkeleton();
+    Assemble(model);
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"First", "Kept"}));
     EXPECT_EQ(BoneIds(model), (std::vector<int>{1, 1, 0}));
 }
 
 TEST_F(SkeletonAssembly, VertexOfAnUnselectedBoneBindsToTheJointOfItsParent) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     MemNode& hip = Bone("Hip", nullptr, Point3(0, 0, 0)).SetSelected(true);
     Bone("Spine", &hip, Point3(0, 0, 1));
     ExportModel model(&scene);
     Collect(model);
     AddVertex(model, "Spine");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{0}));
 }
 
@@ -280,7 +281,7 @@ TEST_F(SkeletonAssembly, VertexOfANonBoneNodeStaysUnbound) {
     AddVertex(model, "Helper");
     AddVertex(model, "NoSuchNode");
     AddVertex(model, "HipCopy");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{255, 255, 0}));
 }
 
@@ -290,12 +291,12 @@ TEST_F(SkeletonAssembly, UnboundVertexStaysUnbound) {
     ExportModel model(&scene);
     Collect(model);
     AddVertex(model, "");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{255}));
 }
 
 TEST_F(SkeletonAssembly, RedirectToABoneWithoutAJointLeavesTheVertexUnbound) {
-    exportOptions.selectedBonesOnly = true;
+    options.selectedBonesOnly = true;
     // A is an unselected root (no joint, no redirect); B, unselected below
     // it, is redirected to A.
     MemNode& a = Bone("A", nullptr, Point3(0, 0, 0));
@@ -309,7 +310,7 @@ TEST_F(SkeletonAssembly, RedirectToABoneWithoutAJointLeavesTheVertexUnbound) {
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"C", "B"}));
     AddVertex(model, "B");
     AddVertex(model, "C");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{255, 0}));
 }
 
@@ -317,15 +318,15 @@ TEST_F(SkeletonAssembly, NoJointsLeaveEveryVertexUnbound) {
     ExportModel model(&scene);
     AddVertex(model, "Hip");
     AddVertex(model, "");
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{255, 255}));
 
     // Bones not exported: no bone-name slots at all.
-    exportOptions.exportBones = false;
+    options.exportBones = false;
     ExportModel withoutBones(&scene);
     withoutBones.vertices.resize(3);
     withoutBones.vertices[1].boneId = 0;
-    withoutBones.AssembleSkeleton();
+    Assemble(withoutBones);
     EXPECT_EQ(BoneIds(withoutBones), (std::vector<int>{255, 255, 255}));
     EXPECT_TRUE(withoutBones.joints.empty());
 }
@@ -341,7 +342,7 @@ TEST_F(SkeletonAssembly, VerticesOfJointsPastThe128thAreLeftUnboundWithOneWarnin
     AddVertex(model, "J0");
     AddVertex(model, "J130");
     BoxRecorder boxes;
-    model.AssembleSkeleton();
+    Assemble(model);
 
     EXPECT_EQ(model.joints.size(), 131u);
     EXPECT_EQ(FieldString(model.joints[130].name), "J130");
@@ -359,7 +360,7 @@ TEST_F(SkeletonAssembly, ManyJointsWithoutVerticesPastThe128thShowNoWarning) {
     AddVertex(model, "J127");
     AddVertex(model, "");
     BoxRecorder boxes;
-    model.AssembleSkeleton();
+    Assemble(model);
     EXPECT_EQ(BoneIds(model), (std::vector<int>{127, 255}));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -374,7 +375,7 @@ TEST_F(SkeletonAssembly, ExportAnimationClearGivesNoKeysButRestPoses) {
     ExportModel model(&scene);
     Collect(model);
     BoxRecorder boxes;
-    model.AssembleSkeleton();
+    Assemble(model);
 
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"Hip", "Spine"}));
     // Host Z up becomes file Y up: the root carries the frame change.
@@ -398,20 +399,20 @@ TEST_F(SkeletonAssembly, RestPoseIsThePoseAtTheStartOfTheRange) {
         .SetPositionKey(480, Point3(0, 0, 2));
     ExportModel model(&scene);
     Collect(model);
-    model.AssembleSkeleton();
+    Assemble(model);
     ASSERT_EQ(model.joints.size(), 1u);
     ExpectNear(Position(model.joints[0]), Point3(0, 2, 0));
 }
 
 TEST_F(SkeletonAssembly, WrappedAroundKeysReachTheFileInTimeOrder) {
-    exportOptions.exportAnimation = true;
+    options.exportAnimation = true;
     scene.SetTime(160, 30, 720, 1440);
     MemTMController* controller = scene.MakeTMController();
     controller->AddRotationKeyTimes({480, 960, 1440}).AddPositionKeyTimes({480, 1440});
     Bone("Hip", nullptr, Point3(0, 0, 0)).SetTMController(controller);
     ExportModel model(&scene);
     Collect(model);
-    model.AssembleSkeleton();
+    Assemble(model);
 
     ASSERT_EQ(model.joints.size(), 1u);
     const ExportJoint& joint = model.joints[0];
@@ -429,7 +430,7 @@ TEST_F(SkeletonAssembly, WrappedAroundKeysReachTheFileInTimeOrder) {
 // transform controller is itself a float track, met before any other
 // controller, so it counts as that controller's second (Y) track.
 TEST_F(SkeletonAssembly, TheKeyWalksStateCarriesAcrossJointsInTheirFinalOrder) {
-    exportOptions.exportAnimation = true;
+    options.exportAnimation = true;
     MemNode& parent = Bone("Parent", nullptr, Point3(0, 0, 0));
     MemNode& child = Bone("Child", &parent, Point3(0, 1, 0));
     MemControl* euler = scene.MakeControl(CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID);
@@ -439,22 +440,22 @@ TEST_F(SkeletonAssembly, TheKeyWalksStateCarriesAcrossJointsInTheirFinalOrder) {
     ExportModel model(&scene);
     AddJoint(model, "Child", "Parent", &child);
     AddJoint(model, "Parent", "", &parent);
-    keyWalkState = {NoKeyTrack, 0};
+    walk = {NoKeyTrack, 0};
     BoxRecorder boxes;
 
-    model.AssembleSkeleton();
+    Assemble(model);
 
     ASSERT_EQ(JointNames(model), (std::vector<std::string>{"Parent", "Child"}));
     EXPECT_EQ(Times(model.joints[0].rotationKeys), std::vector<float>{Seconds(320)});
     EXPECT_EQ(Times(model.joints[1].rotationKeys), std::vector<float>{Seconds(640)});
     EXPECT_TRUE(model.joints[1].positionKeys.empty());
-    EXPECT_EQ(keyWalkState.trackKind, RotationKeyTrack);
-    EXPECT_EQ(keyWalkState.componentIndex, 2);
+    EXPECT_EQ(walk.trackKind, RotationKeyTrack);
+    EXPECT_EQ(walk.componentIndex, 2);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {
-    exportOptions.exportAnimation = true;
+    options.exportAnimation = true;
     // X keys at 0 and 480, Y at 480 and 960, Z at 240: collected in the
     // order 0, 480, 960, 240.
     MemTMController* controller = scene.MakeTMController();
@@ -466,7 +467,7 @@ TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {
         hip.SetEulerRotationKey(turn.first, 0, 0, turn.second);
     ExportModel model(&scene);
     Collect(model);
-    model.AssembleSkeleton();
+    Assemble(model);
 
     ASSERT_EQ(model.joints.size(), 1u);
     const ExportJoint& joint = model.joints[0];
@@ -487,7 +488,7 @@ TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {
 // 65535 keys in time order (here the search wraps around, so they are not
 // the first ones collected) and the export shows one warning for all joints.
 TEST_F(SkeletonAssembly, KeysPastThe65535thAreLeftOutInTimeOrderWithOneWarning) {
-    exportOptions.exportAnimation = true;
+    options.exportAnimation = true;
     const TimeValue frame = 160;
     scene.SetTime(frame, 30, 100 * frame, 70000 * frame);
     struct KeyedBone {
@@ -508,7 +509,7 @@ TEST_F(SkeletonAssembly, KeysPastThe65535thAreLeftOutInTimeOrderWithOneWarning) 
     ExportModel model(&scene);
     Collect(model);
     BoxRecorder boxes;
-    model.AssembleSkeleton();
+    Assemble(model);
 
     ASSERT_EQ(model.joints.size(), 3u);
     for (const KeyedBone& bone : bones) {
@@ -535,7 +536,7 @@ TEST_F(SkeletonAssembly, KeysPastThe65535thAreLeftOutInTimeOrderWithOneWarning) 
 }
 
 TEST_F(SkeletonAssembly, KeyListsThatFitShowNoWarning) {
-    exportOptions.exportAnimation = true;
+    options.exportAnimation = true;
     MemTMController* controller = scene.MakeTMController();
     for (int k = 0; k < 65535; ++k)
         controller->AddRotationKeyTimes({k});
@@ -543,7 +544,7 @@ TEST_F(SkeletonAssembly, KeyListsThatFitShowNoWarning) {
     ExportModel model(&scene);
     Collect(model);
     BoxRecorder boxes;
-    model.AssembleSkeleton();
+    Assemble(model);
     ASSERT_EQ(model.joints.size(), 1u);
     EXPECT_EQ(int(model.joints[0].numKeyFramesRot), 65535);
     EXPECT_TRUE(boxes.Boxes().empty());

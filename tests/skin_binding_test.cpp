@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/mesh_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "skeleton/skin_binding.h"
 #include "skeleton/modifier_search.h"
 #include "test_support.h"
 
@@ -129,14 +131,9 @@ private:
 
 class SkinBinding : public ::testing::Test {
 protected:
-    void SetUp() override {
-        exportOptions = ExportOptions();
-        exportOptions.exportBones = true;
-        SetAxisConversion();
-    }
+    void SetUp() override { options.exportBones = true; }
     // Whatever a test did, every interface went back exactly once.
     void TearDown() override {
-        exportOptions = ExportOptions();
         EXPECT_EQ(scene.Counters().Outstanding(), 0);
         EXPECT_EQ(scene.Counters().badReleases, 0);
     }
@@ -144,7 +141,7 @@ protected:
     MemNode& MeshNode(const std::string& name, int vertices) {
         return scene.AddNode(name).SetObject(scene.MakeMeshObject(PointsMesh(vertices)));
     }
-    void Convert(MemNode& node) { model.AddMesh(node.EvalWorldState(0).obj, &node); }
+    void Convert(MemNode& node) { AddMesh(model, node.EvalWorldState(0).obj, &node, options, axisConversion); }
     // Entry i as a string of at most 32 characters.
     std::string Entry(std::size_t i) const {
         const char* name = model.vertexBoneNames.at(i).name;
@@ -164,6 +161,8 @@ protected:
     MemNode& hip = scene.AddNode("Hip").SetObject(scene.MakeBoneObject());
     MemNode& spine = scene.AddNode("Spine", &hip).SetObject(scene.MakeBoneObject());
     ExportModel model{&scene};
+    ExportOptions options;
+    const Matrix3 axisConversion = AxisConversion();
     BoxRecorder boxes;
 };
 
@@ -261,7 +260,7 @@ TEST_F(SkinBinding, NameGoneWhenAskedAgainGetsTheInvalidNameNote) {
     MemNode& body = scene.AddNode("Body");
     model.vertices.resize(4); // an earlier mesh without bones
     model.vertexBoneNames.resize(4);
-    model.BindSkin(&body, &skin, 2);
+    BindSkin(model, &body, &skin, 2);
 
     EXPECT_EQ(Entries(), (std::vector<std::string>{"", "", "", "Hip"}));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -380,9 +379,9 @@ TEST_F(SkinBinding, ModifierOfAnotherClassOrNoneIsIgnored) {
     // A Physique modifier handed to the Skin binding is not asked for I_SKIN.
     MemPhysique* physique = scene.MakePhysique();
     physique->Context(&body).AddRigidVertices(3, &hip);
-    model.BindSkin(&body, physique, 0);
-    model.BindSkin(&body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
-    model.BindSkin(&body, nullptr, 0);
+    BindSkin(model, &body, physique, 0);
+    BindSkin(model, &body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
+    BindSkin(model, &body, nullptr, 0);
 
     EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "full_scan_normals.h"
+#include "geometry/vertex_normals.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
@@ -13,9 +14,6 @@ namespace {
 
 class VertexNormals : public ::testing::Test {
 protected:
-    void SetUp() override { exportOptions = ExportOptions(); }
-    void TearDown() override { exportOptions = ExportOptions(); }
-
     void Vertex(float x, float y, float z) {
         ExportVertex v;
         v.position[0] = x;
@@ -51,12 +49,12 @@ protected:
     // scan of every triangle per corner.
     void ExpectFullScanBits(int round) {
         for (bool flat : {false, true}) {
-            exportOptions.noSmoothing = flat;
+            options.noSmoothing = flat;
             ExportModel reference(&scene);
             reference.vertices = model.vertices;
             reference.triangles = model.triangles;
             FullScanNormals(reference, flat);
-            model.ComputeNormals();
+            ComputeNormals(model, options);
             ASSERT_EQ(std::memcmp(model.triangles.data(), reference.triangles.data(),
                                   model.triangles.size() * sizeof(ExportTriangle)),
                       0)
@@ -66,6 +64,7 @@ protected:
 
     MemScene scene;
     ExportModel model{&scene};
+    ExportOptions options;
 };
 
 void ExpectNear(const Point3& a, const Point3& b) {
@@ -76,7 +75,7 @@ void ExpectNear(const Point3& a, const Point3& b) {
 
 TEST_F(VertexNormals, NoTrianglesLeavesModelUntouched) {
     Vertex(1, 2, 3);
-    model.ComputeNormals();
+    ComputeNormals(model, options);
     EXPECT_TRUE(model.triangles.empty());
     const float x = model.vertices[0].position[0];
     EXPECT_EQ(x, 1.0f);
@@ -88,8 +87,8 @@ TEST_F(VertexNormals, SingleTriangleGetsItsFaceNormalWithOrWithoutSmoothing) {
     Vertex(0, 3, 0);
     Triangle(0, 1, 2, 1);
     for (bool flat : {false, true}) {
-        exportOptions.noSmoothing = flat;
-        model.ComputeNormals();
+        options.noSmoothing = flat;
+        ComputeNormals(model, options);
         for (int k = 0; k < 3; ++k)
             ExpectNear(Normal(0, k), Point3(0, 0, 1));
     }
@@ -106,8 +105,8 @@ class FoldedPairs : public VertexNormals, public ::testing::WithParamInterface<P
 TEST_P(FoldedPairs, SmoothOnlyOnEqualBytes) {
     const PairCase c = GetParam();
     FoldedPair(c.smoothingA, c.smoothingB);
-    exportOptions.noSmoothing = c.noSmoothing;
-    model.ComputeNormals();
+    options.noSmoothing = c.noSmoothing;
+    ComputeNormals(model, options);
 
     const float h = std::sqrt(0.5f);
     const Point3 shared = c.smoothed ? Point3(0, h, h) : Point3(0, 0, 1);
@@ -136,7 +135,7 @@ TEST_F(VertexNormals, FacesContributeEquallyWhateverTheirArea) {
     Vertex(0, 0, 0.01f);
     Triangle(0, 1, 2, 1);
     Triangle(0, 3, 4, 1);
-    model.ComputeNormals();
+    ComputeNormals(model, options);
     const float h = std::sqrt(0.5f);
     ExpectNear(Normal(0, 0), Point3(0, -h, h));
     ExpectNear(Normal(1, 0), Point3(0, -h, h));
@@ -152,7 +151,7 @@ TEST_F(VertexNormals, DegenerateAndCancellingNormalsNeverGiveNaN) {
     Triangle(0, 1, 2, 4);
     Triangle(0, 1, 3, 1);
     Triangle(1, 0, 3, 1);
-    model.ComputeNormals();
+    ComputeNormals(model, options);
     for (int k = 0; k < 3; ++k) {
         ExpectNear(Normal(0, k), Point3(0, 0, 0));
         ExpectNear(Normal(1, k), Point3(0, 0, 1));

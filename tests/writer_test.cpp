@@ -2,6 +2,7 @@
 // whole-file output that never loses an existing file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #endif
 
 #include "assimp_oracle.h"
+#include "geometry/material_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/name_field.h"
@@ -43,6 +45,12 @@ Bytes Name32(const char* name) {
     return field;
 }
 
+// The last two stages of an export: the material records, then the file.
+bool SaveModel(ExportModel& model, const std::string& path) {
+    ConvertMaterials(model);
+    return SaveFile(model, path.c_str());
+}
+
 // A host at 0..960 ticks, 160 ticks per frame, 30 fps, and a temporary
 // directory for the files.
 class Writer : public ::testing::Test {
@@ -51,7 +59,7 @@ protected:
 
     Bytes Save(ExportModel& model, const std::string& name = "model.ms3d") {
         const std::string path = dir / name;
-        EXPECT_TRUE(model.SaveFile(path.c_str()));
+        EXPECT_TRUE(SaveModel(model, path));
         EXPECT_TRUE(AssimpReadsModel(path, model));
         return ReadFileBytes(path);
     }
@@ -107,6 +115,29 @@ ExportJoint Joint(const char* name, const char* parent) {
     CopyName(j.name, name);
     CopyName(j.parentName, parent);
     return j;
+}
+
+// A joint's file record spelt out field by field: the header, at most 65535
+// keys of each list, rotation keys first, the counts those written.
+Bytes JointRecordBytes(const ExportJoint& joint) {
+    const std::size_t rotations = std::min<std::size_t>(joint.rotationKeys.size(), 65535);
+    const std::size_t positions = std::min<std::size_t>(joint.positionKeys.size(), 65535);
+    Bytes record = Concat({{joint.flags}, Bytes(joint.name, joint.name + 32),
+                           Bytes(joint.parentName, joint.parentName + 32)});
+    auto append = [&record](const Bytes& bytes) { record.insert(record.end(), bytes.begin(), bytes.end()); };
+    for (int i = 0; i < 3; ++i)
+        append(F32(joint.rotation[i]));
+    for (int i = 0; i < 3; ++i)
+        append(F32(joint.position[i]));
+    append(U16(static_cast<std::uint16_t>(rotations)));
+    append(U16(static_cast<std::uint16_t>(positions)));
+    for (const auto* keys : {&joint.rotationKeys, &joint.positionKeys}) {
+        for (std::size_t k = 0; k < std::min<std::size_t>(keys->size(), 65535); ++k) {
+            const JointKey key = (*keys)[k];
+            append(Concat({F32(key.time), F32(key.value[0]), F32(key.value[1]), F32(key.value[2])}));
+        }
+    }
+    return record;
 }
 
 // The 397 bytes with a different tail: what follows the materials.
@@ -190,7 +221,7 @@ TEST_F(Writer, VertexAndTriangleRecordsAreTheirFieldsInOrder) {
 TEST_F(Writer, GroupOfThreeTrianglesTakes42Bytes) {
     ExportModel model(&scene);
     model.groups = {Group("Body", {2, 0, 1}, 5)};
-    ASSERT_TRUE(model.SaveFile((dir / "g.ms3d").c_str()));
+    ASSERT_TRUE(SaveModel(model, dir / "g.ms3d"));
     const Bytes written = ReadFileBytes(dir / "g.ms3d");
     ASSERT_EQ(written.size(), 397u + 42u);
     const Bytes group(written.begin() + 20, written.begin() + 20 + 42);
@@ -207,7 +238,7 @@ TEST_F(Writer, LargeGroupRecordIsWrittenWhole) {
         indices[i] = static_cast<std::uint16_t>(i * 7);
     model.groups.push_back(Group("Large", indices, 3));
     const std::string path = dir / "model.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveModel(model, path));
 
     const Bytes& empty = EmptyExportBytes();
     Bytes expected(empty.begin(), empty.begin() + 18);
@@ -222,7 +253,20 @@ TEST_F(Writer, LargeGroupRecordIsWrittenWhole) {
     EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
-TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) {
+// One joint's record as the file holds it.
+class JointRecord : public Writer {
+protected:
+    Bytes RecordOf(ExportJoint joint) {
+        ExportModel model(&scene);
+        model.joints.push_back(std::move(joint));
+        const std::string path = dir / "joint.ms3d";
+        EXPECT_TRUE(SaveModel(model, path));
+        const Bytes written = ReadFileBytes(path);
+        return Bytes(written.begin() + 397, written.end());
+    }
+};
+
+TEST_F(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) {
     ExportJoint joint = Joint("Spine", "Hip");
     joint.rotation[1] = 0.5f;
     joint.position[2] = 1.5f;
@@ -230,10 +274,7 @@ TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) 
     joint.numKeyFramesTrans = 3;
     joint.rotationKeys = {Key(0.0f, 0, 0, 0), Key(1.0f, 0, 0.25f, 0)};
     joint.positionKeys = {Key(0.0f, 1, 2, 3), Key(0.5f, 4, 5, 6), Key(1.0f, 7, 8, 9)};
-    ASSERT_EQ(joint.SerializedSize(), 173u);
 
-    Bytes record(173, 0xEE);
-    joint.Serialize(record.data());
     const Bytes expected = Concat({
         {0x00}, Name32("Spine"), Name32("Hip"),
         F32(0), F32(0.5f), F32(0), F32(0), F32(0), F32(1.5f),
@@ -241,14 +282,15 @@ TEST(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst) 
         F32(0), F32(0), F32(0), F32(0), F32(1), F32(0), F32(0.25f), F32(0),
         F32(0), F32(1), F32(2), F32(3), F32(0.5f), F32(4), F32(5), F32(6), F32(1), F32(7), F32(8), F32(9),
     });
-    EXPECT_EQ(record, expected);
+    EXPECT_EQ(RecordOf(joint), expected);
+    EXPECT_EQ(expected.size(), 173u);
 }
 
 // A key count is 16 bits wide. Skeleton assembly leaves at most 65535 keys
 // per list; a longer list that reaches the writer anyway keeps its first
 // 65535 keys, and the count written is the number of keys written, so no
 // later byte of the file is misread.
-TEST(JointRecord, KeyListsPast65535KeepTheirFirst65535Keys) {
+TEST_F(JointRecord, KeyListsPast65535KeepTheirFirst65535Keys) {
     for (std::size_t size : {std::size_t{65536}, std::size_t{65537}, std::size_t{2 * 65536}}) {
         ExportJoint joint = Joint("Spine", nullptr);
         joint.rotationKeys.assign(size, Key(0.0f, 0, 0, 0));
@@ -256,10 +298,9 @@ TEST(JointRecord, KeyListsPast65535KeepTheirFirst65535Keys) {
         joint.rotationKeys[65535] = Key(0.5f, 4, 5, 6);
         joint.positionKeys = {Key(0.75f, 7, 8, 9)};
         const std::size_t keys = 65535 + 1;
-        ASSERT_EQ(joint.SerializedSize(), 93u + 16u * keys) << size;
 
-        Bytes record(joint.SerializedSize(), 0xEE);
-        joint.Serialize(record.data());
+        const Bytes record = RecordOf(joint);
+        ASSERT_EQ(record.size(), 93u + 16u * keys) << size;
         EXPECT_EQ(Bytes(record.begin() + 89, record.begin() + 93), Concat({U16(65535), U16(1)})) << size;
         EXPECT_EQ(Bytes(record.end() - 32, record.end()),
                   Concat({F32(0.25f), F32(1), F32(2), F32(3), F32(0.75f), F32(7), F32(8), F32(9)}))
@@ -269,22 +310,18 @@ TEST(JointRecord, KeyListsPast65535KeepTheirFirst65535Keys) {
 
 // The written counts are those of the keys written, whatever the count
 // fields say.
-TEST(JointRecord, CountsWrittenAreTheKeysWritten) {
+TEST_F(JointRecord, CountsWrittenAreTheKeysWritten) {
     ExportJoint joint = Joint("Spine", nullptr);
     joint.rotationKeys = {Key(0.0f, 0, 0, 0), Key(1.0f, 0, 0, 0)};
     joint.numKeyFramesRot = 7;
-    Bytes record(joint.SerializedSize(), 0xEE);
+    const Bytes record = RecordOf(joint);
     ASSERT_EQ(record.size(), 93u + 32u);
-    joint.Serialize(record.data());
     EXPECT_EQ(Bytes(record.begin() + 89, record.begin() + 93), Concat({U16(2), U16(0)}));
 }
 
-TEST(JointRecord, WithoutKeysIsItsHeader) {
-    ExportJoint joint = Joint("Hip", nullptr);
-    EXPECT_EQ(joint.SerializedSize(), 93u);
-    Bytes record(93, 0xEE);
-    joint.Serialize(record.data());
-    EXPECT_EQ(record, Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
+TEST_F(JointRecord, WithoutKeysIsItsHeader) {
+    EXPECT_EQ(RecordOf(Joint("Hip", nullptr)),
+              Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
 }
 
 TEST_F(Writer, JointsFollowTheAnimationSectionInListOrder) {
@@ -301,10 +338,10 @@ TEST_F(Writer, JointsFollowTheAnimationSectionInListOrder) {
     EXPECT_EQ(Bytes(tail.begin() + 2 + 93 + 1, tail.begin() + 2 + 93 + 33), Name32("Spine"));
 }
 
-// Joint records in the file are the joints' serialised records, also when
-// one is many times larger than the writer's buffer and its key lists are
-// longer than their counts hold.
-TEST_F(Writer, JointRecordsInTheFileAreTheirSerialisedRecords) {
+// Joint records in the file are their fields in order, also when one is many
+// times larger than the writer's buffer and its key lists are longer than
+// their counts hold.
+TEST_F(Writer, JointRecordsInTheFileAreTheirFieldsInOrder) {
     ExportModel model(&scene);
     model.joints.push_back(Joint("Hip", nullptr));
     model.joints.push_back(Joint("Spine", "Hip"));
@@ -315,14 +352,13 @@ TEST_F(Writer, JointRecordsInTheFileAreTheirSerialisedRecords) {
     model.joints[1].numKeyFramesRot = 65535;
     model.joints[1].numKeyFramesTrans = 3000;
     const std::string path = dir / "model.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveModel(model, path));
 
     Bytes expected(EmptyExportBytes().begin(), EmptyExportBytes().end() - 2);
     const Bytes count = U16(2);
     expected.insert(expected.end(), count.begin(), count.end());
     for (const ExportJoint& joint : model.joints) {
-        Bytes record(joint.SerializedSize());
-        joint.Serialize(record.data());
+        const Bytes record = JointRecordBytes(joint);
         expected.insert(expected.end(), record.begin(), record.end());
     }
     EXPECT_EQ(ReadFileBytes(path), expected);
@@ -355,7 +391,7 @@ TEST(NameFields, ShortNamesAreZeroPaddedLongOnesFillTheFieldWithoutTerminator) {
 TEST_F(Writer, A40CharacterGroupNameReachesTheFileAsItsFirst32Characters) {
     ExportModel model(&scene);
     model.groups = {Group("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", {})};
-    ASSERT_TRUE(model.SaveFile((dir / "n.ms3d").c_str()));
+    ASSERT_TRUE(SaveModel(model, dir / "n.ms3d"));
     const Bytes written = ReadFileBytes(dir / "n.ms3d");
     EXPECT_EQ(Bytes(written.begin() + 21, written.begin() + 53), Ascii("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
     EXPECT_EQ(Bytes(written.begin() + 53, written.begin() + 55), U16(0));
@@ -380,7 +416,7 @@ TEST_F(Writer, AssimpReadsTheMeshesBonesAndJointsWritten) {
     model.joints[1].rotationKeys = {Key(0, 0, 0, 0), Key(0.2f, 0, 0.7853982f, 0)};
     model.joints[1].numKeyFramesRot = 2;
     const std::string path = dir / "assimp.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveModel(model, path));
     EXPECT_TRUE(AssimpReadsModel(path, model));
 
     // The same, spelt out for one mesh, so the comparison itself is checked.
@@ -403,7 +439,7 @@ TEST_F(Writer, AssimpNoticesAModelThatDiffersFromTheFile) {
     model.triangles = {Triangle(0, 1, 2, 0)};
     model.groups = {Group("Only", {0})};
     const std::string path = dir / "differs.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveModel(model, path));
     model.vertices[2].position[2] = 9.0f;
     EXPECT_FALSE(AssimpReadsModel(path, model));
 }
@@ -411,7 +447,7 @@ TEST_F(Writer, AssimpNoticesAModelThatDiffersFromTheFile) {
 TEST_F(Writer, MissingDirectoryLeavesNothingAndShowsTheErrorBox) {
     ExportModel model(&scene);
     const std::string path = dir / "missing/model.ms3d";
-    EXPECT_FALSE(model.SaveFile(path.c_str()));
+    EXPECT_FALSE(SaveModel(model, path));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Could not write file:\n" + path);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
@@ -424,7 +460,7 @@ TEST_F(Writer, DirectoryAsTargetStaysAsItWas) {
     ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
     WriteFileBytes(target + "/inside", Bytes{1, 2, 3});
     ExportModel model(&scene);
-    EXPECT_FALSE(model.SaveFile(target.c_str()));
+    EXPECT_FALSE(SaveModel(model, target));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Could not write file:\n" + target);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
@@ -436,7 +472,7 @@ TEST_F(Writer, EmptyDirectoryAsTargetIsNotReplaced) {
     const std::string target = dir / "model.ms3d";
     ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
     ExportModel model(&scene);
-    EXPECT_FALSE(model.SaveFile(target.c_str()));
+    EXPECT_FALSE(SaveModel(model, target));
     EXPECT_EQ(boxes.WithCaption("Error").size(), 1u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
     EXPECT_TRUE(std::filesystem::is_directory(target));
@@ -453,8 +489,8 @@ TEST_F(Writer, TakenTemporaryNamesAreLeftAlone) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.ms3d", "model.ms3d.1.part", "model.ms3d.part"}));
 }
 
-// The material loop hands GetMaterial the low byte of its counter as a signed
-// index: records 0 to 127 are the materials, 128 to 255 the all-zero record
+// Material conversion hands GetMaterial the low byte of each position as a
+// signed index: records 0 to 127 are the materials, 128 to 255 the all-zero record
 // with one "index out of bounds!" box each, and from 256 on the materials
 // from the start again. Every record is compared byte for byte.
 TEST_F(Writer, MaterialRecordsPast128FollowTheSignedByteIndex) {
@@ -463,7 +499,7 @@ TEST_F(Writer, MaterialRecordsPast128FollowTheSignedByteIndex) {
     for (int i = 0; i < count; ++i)
         model.materials.push_back(scene.MakeStdMat("M" + std::to_string(i)));
     const std::string path = dir / "materials.ms3d";
-    ASSERT_TRUE(model.SaveFile(path.c_str()));
+    ASSERT_TRUE(SaveModel(model, path));
     const Bytes written = ReadFileBytes(path);
 
     // A standard material with the host's default parameters, by name.
@@ -505,7 +541,7 @@ int SaveWithFileSizeLimit(ExportModel& model, const std::string& path, rlim_t li
         SetMessageBoxPresenter([&shown](const char* text, const char* caption, UINT type) {
             shown.push_back(ShownBox{text, caption, type});
         });
-        const bool written = model.SaveFile(path.c_str());
+        const bool written = SaveModel(model, path);
         int status = 2;
         if (written && shown.empty())
             status = 0;

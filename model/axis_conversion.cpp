@@ -1,10 +1,8 @@
 #include "model/axis_conversion.h"
-#include "model/export_options.h"
 
-ExportOptions exportOptions;
-Matrix3 axisConversion;
-
-void SetAxisConversion() {
+Matrix3 AxisConversion() {
+    Matrix3 axisConversion;
     axisConversion.IdentityMatrix();
     axisConversion.RotateX(-1.5707964f);
+    return axisConversion;
 }
