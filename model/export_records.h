@@ -48,7 +48,7 @@ struct ExportMaterial {
 };
 
 struct JointKey {
-    float time = 0;              // ticks while collecting, seconds once evaluated
+    float time = 0;              // seconds from scene time 0
     float value[3] = {0, 0, 0};  // Euler XYZ radians, or a translation
 };
 
