@@ -5,6 +5,7 @@
 // textures beside the model file.
 #include "geometry/material_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -111,14 +112,16 @@ ExportMaterial GetMaterial(const ExportModel& model, std::int8_t index) {
     return record;
 }
 
-// The file's count is 16 bits wide, so a longer list is cut to its first
-// (size modulo 65536) entries; MilkShape wants at least one material, so a
-// model without any gets the default one. The material indices are signed
+// The file's count is 16 bits wide; each converted mesh lists at most one
+// material and the scene walk keeps the meshes within that count, so only a
+// model built by hand holds more, and its first 65535 entries are taken.
+// MilkShape wants at least one material, so a model without any gets the
+// default one. The material indices are signed
 // bytes: GetMaterial takes the low byte of each position as one, so from 128
 // on it answers out of range, and from 256 on it names earlier entries
 // again.
 void ConvertMaterials(ExportModel& model) {
-    const std::size_t count = model.materials.size() & 0xffffu;
+    const std::size_t count = std::min(model.materials.size(), kMaxFileCount);
     model.materialRecords.clear();
     if (count == 0) {
         model.materialRecords.push_back(DefaultMaterial());

@@ -5,13 +5,20 @@
 #include "geometry/node_collector.h"
 
 #include "geometry/mesh_conversion.h"
+#include "host/win32.h"
+#include "model/file_rules.h"
 #include "skeleton/bone_collection.h"
 #include "skeleton/bone_kinds.h"
 
+// One box for the whole walk, after it: the file's group count is 16 bits
+// wide, so the meshes past the 65535th group cannot be written.
 void NodeCollector::Collect(ExportModel& m) {
     model = &m;
     if (scene)
         scene->EnumTree(this);
+    if (meshesLeftOut > 0)
+        MessageBoxA(nullptr, "Too many objects: objects past the 65535th are left out.", "Warning",
+                    MB_ICONWARNING);
 }
 
 int NodeCollector::callback(INode* node) {
@@ -36,7 +43,11 @@ int NodeCollector::callback(INode* node) {
         return TREE_CONTINUE;
     }
 
-    if (superClass == GEOMOBJECT_CLASS_ID && options.exportGeometry)
+    if (superClass != GEOMOBJECT_CLASS_ID || !options.exportGeometry)
+        return TREE_CONTINUE;
+    if (model->groups.size() >= kMaxFileCount)
+        ++meshesLeftOut;
+    else
         AddMesh(*model, object, node, options, axisConversion);
     return TREE_CONTINUE;
 }

@@ -18,6 +18,8 @@ public:
 
     ExportModel* model = nullptr; // not owned; set by Collect
     IScene* scene;                // not owned
+    // Mesh nodes met after the file's count of groups was full.
+    std::size_t meshesLeftOut = 0;
 
 private:
     const ExportOptions& options;

@@ -7,10 +7,11 @@
 
 #include "host/inode.h"
 #include "model/export_records.h"
+#include "model/file_rules.h"
 
 // A joint's key counts in the file are 16 bits wide: a key list holds at
 // most this many keys there.
-const std::size_t kMaxJointKeys = 0xFFFF;
+const std::size_t kMaxJointKeys = kMaxFileCount;
 
 struct ExportJoint : ExportJointHeader {
     // Times in seconds from scene time 0; in time order once skeleton

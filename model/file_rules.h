@@ -11,6 +11,11 @@
 const std::size_t kMaxVertices = 65534;
 const std::size_t kMaxTriangles = 65534;
 
+// Every other count of the file (groups, materials, joints, a joint's keys)
+// is an unsigned 16-bit number as well: a list holds at most this many
+// entries there.
+const std::size_t kMaxFileCount = 0xFFFF;
+
 // Every name field (group, joint, parent, material) is 32 bytes. A name of
 // 32 bytes or more fills it without a terminating zero, so the longest name
 // every reader keeps whole is one byte shorter.

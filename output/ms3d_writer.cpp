@@ -21,9 +21,11 @@ namespace {
 const char kSignature[10] = {'M', 'S', '3', 'D', '0', '0', '0', '0', '0', '0'};
 const std::int32_t kVersion = 4;
 
-// Counts are 16 bits wide: a longer list is cut to its first (size modulo
-// 65536) entries so that every count matches the records after it.
-std::uint16_t FileCount(std::size_t size) { return static_cast<std::uint16_t>(size & 0xffffu); }
+// Counts are 16 bits wide. The stages keep every list within them (with a
+// box where they leave something out); a model built by hand that holds
+// more has its first 65535 entries written, so every count matches the
+// records after it.
+std::uint16_t FileCount(std::size_t size) { return static_cast<std::uint16_t>(std::min(size, kMaxFileCount)); }
 
 void WriteVertex(ByteWriter& out, const ExportVertex& v) {
     out.U8(v.flags);
@@ -73,9 +75,7 @@ void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j, std::size_t r
     out.U16(static_cast<std::uint16_t>(positionKeys));
 }
 
-// Skeleton assembly cuts longer lists (in time order, with a warning), so
-// only a model built by hand gets here with more keys than a count holds.
-std::size_t FileKeyCount(const std::vector<JointKey>& keys) { return std::min(keys.size(), kMaxJointKeys); }
+std::size_t FileKeyCount(const std::vector<JointKey>& keys) { return FileCount(keys.size()); }
 
 // The joint's record as its header and then one key at a time: a joint with
 // many keys is larger than one Put may be.

@@ -176,6 +176,12 @@ bool PoseJoints(ExportModel& model, bool withKeys, const Matrix3& axisConversion
 void AssembleSkeleton(ExportModel& model, const ExportOptions& options, const Matrix3& axisConversion,
                       KeyWalkState& walk) {
     OrderJoints(model.joints);
+    // The file's joint count is 16 bits wide: the joints past it, in file
+    // order, cannot be written.
+    if (model.joints.size() > kMaxFileCount) {
+        model.joints.erase(model.joints.begin() + static_cast<std::ptrdiff_t>(kMaxFileCount), model.joints.end());
+        MessageBoxA(nullptr, "Too many joints: joints past the 65535th are left out.", "Warning", MB_ICONWARNING);
+    }
     // One box for the whole export, and only when a vertex lost its bone:
     // joints past the 128th that no vertex follows are harmless.
     if (BindVertices(model) > 0)

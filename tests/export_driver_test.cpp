@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -87,31 +88,6 @@ protected:
     MemScene scene;
     TempDir dir;
     BoxRecorder boxes;
-};
-
-// The scene's walk, failing at the node-th node it meets.
-class FailingWalk : public IScene {
-public:
-    FailingWalk(IScene& inner, int node) : inner(inner), failAt(node) {}
-    int EnumTree(ITreeEnumProc* proc) override {
-        Forward forward{proc, failAt, 0};
-        return inner.EnumTree(&forward);
-    }
-
-private:
-    struct Forward : ITreeEnumProc {
-        Forward(ITreeEnumProc* p, int f, int s) : proc(p), failAt(f), seen(s) {}
-        int callback(INode* node) override {
-            if (++seen == failAt)
-                throw StageFailure();
-            return proc->callback(node);
-        }
-        ITreeEnumProc* proc;
-        int failAt;
-        int seen;
-    };
-    IScene& inner;
-    int failAt;
 };
 
 } // namespace
@@ -272,39 +248,111 @@ TEST_F(Driver, TheDemoSceneFileAgreesWithItsModel) {
     EXPECT_TRUE(AssimpReadsModel(path, model));
 }
 
-TEST_F(Driver, AStageThatThrowsMidWalkPassesTheExceptionOnAndWritesNothing) {
+namespace {
+
+// The scene's walk throwing at the node-th node it meets.
+template <class Failure>
+class ThrowingWalk : public IScene {
+public:
+    ThrowingWalk(IScene& inner, int node, Failure failure) : inner(inner), failAt(node), failure(failure) {}
+    int EnumTree(ITreeEnumProc* proc) override {
+        Forward forward{this, proc, 0};
+        return inner.EnumTree(&forward);
+    }
+
+private:
+    struct Forward : ITreeEnumProc {
+        Forward(ThrowingWalk* w, ITreeEnumProc* p, int s) : walk(w), proc(p), seen(s) {}
+        int callback(INode* node) override {
+            if (++seen == walk->failAt)
+                throw walk->failure;
+            return proc->callback(node);
+        }
+        ThrowingWalk* walk;
+        ITreeEnumProc* proc;
+        int seen;
+    };
+    IScene& inner;
+    int failAt;
+    Failure failure;
+};
+
+} // namespace
+
+// An exception must never leave the plug-in: one reaching the host's runtime
+// takes the host down with the user's scene. The export ends with a box
+// saying why, returns 0, and the file that was there stays as it was.
+TEST_F(Driver, AStageThatThrowsEndsTheExportWithABoxAndKeepsTheFile) {
+    struct Case {
+        const char* name;
+        std::function<int(IScene&)> exportWith; // runs DoExport over a walk that throws
+        const char* text;
+    };
+    auto over = [this](auto failure) {
+        return [this, failure](IScene& inner) {
+            ThrowingWalk<decltype(failure)> walk(inner, 3, failure); // after Hip and Spine, at Body
+            ExpInterface failing;
+            failing.theScene = &walk;
+            SetDialogActions({ClickOn(IDC_ALL)});
+            CMs3dExporter exporter;
+            return exporter.DoExport((dir / "model.ms3d").c_str(), &failing, &scene);
+        };
+    };
+    const Case cases[] = {
+        {"bad_alloc", over(std::bad_alloc()), "Export failed: out of memory"},
+        {"runtime_error", over(std::runtime_error("the disk is on fire")), "Export failed: the disk is on fire"},
+        {"not an exception", over(42), "Export failed: unknown error"},
+    };
     BuildDemoScene(scene);
-    FailingWalk walk(scene, 3); // after Hip and Spine, at Body
-    ExpInterface failing;
-    failing.theScene = &walk;
-    SetDialogActions({ClickOn(IDC_ALL)});
-    CMs3dExporter exporter;
-    const std::string path = dir / "thrown.ms3d";
-    EXPECT_THROW(exporter.DoExport(path.c_str(), &failing, &scene), StageFailure);
-    EXPECT_TRUE(dir.Entries().empty());
-    EXPECT_TRUE(boxes.Boxes().empty());
+    const std::vector<std::uint8_t> previous(1234, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir / "model.ms3d", previous);
+        BoxRecorder recorded;
+        EXPECT_EQ(c.exportWith(scene), 0);
+        ASSERT_EQ(recorded.Boxes().size(), 1u);
+        EXPECT_EQ(recorded.Boxes()[0].text, c.text);
+        EXPECT_EQ(recorded.Boxes()[0].caption, "Error");
+        EXPECT_EQ(recorded.Boxes()[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(ReadFileBytes(dir / "model.ms3d"), previous);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"model.ms3d"});
+    }
     // The next export is not disturbed.
-    EXPECT_EQ(Export(path, {ClickOn(IDC_EXPORT)}), 1);
-    EXPECT_EQ(ReadFileBytes(path), EmptyExportBytes());
+    EXPECT_EQ(Export(dir / "model.ms3d", {ClickOn(IDC_EXPORT)}), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "model.ms3d"), EmptyExportBytes());
 }
 
-TEST_F(Driver, AnExceptionFromTheSummaryBoxPassesOn) {
+// Even the summary box may fail; the file was written before it.
+TEST_F(Driver, AnExceptionFromTheSummaryBoxEndsTheExportWithTheErrorBox) {
     BuildDemoScene(scene);
-    SetMessageBoxPresenter([](const char*, const char* caption, UINT) {
+    std::vector<std::string> shown;
+    SetMessageBoxPresenter([&shown](const char* text, const char* caption, UINT) {
+        shown.push_back(std::string(caption) + ": " + text);
         if (std::string(caption) == "Done")
             throw StageFailure();
     });
     SetDialogActions({ClickOn(IDC_ALL)});
     CMs3dExporter exporter;
     const std::string path = dir / "late.ms3d";
-    EXPECT_THROW(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene), StageFailure);
-    EXPECT_TRUE(AssimpAccepts(path)); // written before the summary
+    EXPECT_EQ(exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Error: Export failed: stage failed");
+    EXPECT_TRUE(AssimpAccepts(path));
+}
+
+// Neither may the failure box itself let an exception out.
+TEST_F(Driver, AFailureBoxThatThrowsStillLetsNothingOut) {
+    BuildDemoScene(scene);
+    SetMessageBoxPresenter([](const char*, const char*, UINT) { throw StageFailure(); });
+    SetDialogActions({ClickOn(IDC_ALL)});
+    CMs3dExporter exporter;
+    EXPECT_EQ(exporter.DoExport((dir / "boxes.ms3d").c_str(), scene.GetExpInterface(), &scene), 0);
 }
 
 // A stage throws in the middle of its work (mesh conversion, from the box
 // it raises for the second mesh's bad texture index, after the demo's bones,
-// its mesh and that mesh's vertices went into the model): the exception
-// reaches the host, and everything the export allocated is freed again.
+// its mesh and that mesh's vertices went into the model): the export ends
+// with its failure box, and everything it allocated is freed again.
 TEST_F(Driver, AStageThrowingMidExportLeavesNothingAllocated) {
 #if !MS3D_COUNT_ALLOCATIONS
     GTEST_SKIP() << "AddressSanitizer's leak check covers this build";
@@ -327,14 +375,9 @@ TEST_F(Driver, AStageThrowingMidExportLeavesNothingAllocated) {
 
     // Counted before any check: a failed check allocates its message.
     const long before = liveAllocations;
-    bool thrown = false;
-    try {
-        Export(path, {ClickOn(IDC_ALL)});
-    } catch (const StageFailure&) {
-        thrown = true;
-    }
+    const int result = Export(path, {ClickOn(IDC_ALL)});
     const long after = liveAllocations;
-    EXPECT_TRUE(thrown);
+    EXPECT_EQ(result, 0);
     EXPECT_GT(atThrow, before); // the counter does see the export's lists
     EXPECT_EQ(after, before);
     EXPECT_TRUE(dir.Entries().empty());

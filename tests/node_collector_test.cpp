@@ -177,6 +177,22 @@ TEST_F(NodeCollectorTest, MeshesKeepTheEnumerationOrder) {
     EXPECT_EQ(ByValue(model.triangles[12].vertexIndices[0]), 8);
 }
 
+// The file's group count is 16 bits wide: meshes met once it is full are
+// left out, with one box after the walk.
+TEST_F(NodeCollectorTest, MeshesPastTheFileCountOfGroupsAreLeftOutWithOneBox) {
+    options.exportGeometry = true;
+    MemObject* empty = scene.MakeMeshObject(Mesh());
+    for (int i = 0; i < 65537; ++i)
+        scene.AddNode("Mesh" + std::to_string(i)).SetObject(empty);
+    Walk();
+    ASSERT_EQ(model.groups.size(), 65535u);
+    EXPECT_STREQ(model.groups.back().name, "Mesh65534");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Too many objects: objects past the 65535th are left out.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONWARNING);
+}
+
 TEST_F(NodeCollectorTest, WithoutASceneCollectOnlyTakesTheModel) {
     NodeCollector collector(nullptr, options, axisConversion);
     collector.Collect(model);

@@ -16,6 +16,7 @@
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "model/name_field.h"
+#include "output/message_boxes.h"
 #include "skeleton/key_times.h"
 #include "skeleton/skeleton_assembly.h"
 #include "test_support.h"
@@ -110,6 +111,32 @@ protected:
     const Matrix3 axisConversion = AxisConversion();
     KeyWalkState walk = {NoKeyTrack, 0};
 };
+
+// ---- The file's joint count -------------------------------------------------
+
+// The joint count is 16 bits wide: joints past the 65535th in file order are
+// left out with one box, so the file's count, its records and the summary
+// all agree.
+TEST_F(SkeletonAssembly, JointsPastTheFileCountAreLeftOutWithOneBox) {
+    MemNode& bone = Bone("Bone", nullptr, Point3(0, 0, 0));
+    ExportModel model(&scene);
+    for (int j = 0; j < 65537; ++j)
+        AddJoint(model, "J" + std::to_string(j), "", &bone);
+    BoxRecorder boxes;
+    Assemble(model);
+    // 65537 unrelated joints: the ordering pass moves the first to the end.
+    ASSERT_EQ(model.joints.size(), 65535u);
+    EXPECT_EQ(FieldString(model.joints.front().name), "J1");
+    EXPECT_EQ(FieldString(model.joints.back().name), "J65535");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Too many joints: joints past the 65535th are left out.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONWARNING);
+
+    ShowSummary(model);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, SummaryText(65535, 0, 0, 0, 0, 0, 0));
+}
 
 // ---- Ordering -------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"
 #include "model/name_field.h"
+#include "ms3d_file_reader.h"
 #include "output/byte_writer.h"
 #include "output/file_output.h"
 #include "output/ms3d_writer.h"
@@ -397,12 +398,19 @@ TEST_F(Writer, A40CharacterGroupNameReachesTheFileAsItsFirst32Characters) {
     EXPECT_EQ(Bytes(written.begin() + 53, written.begin() + 55), U16(0));
 }
 
+// A list longer than its 16-bit count never wraps the count: its first
+// 65535 entries are written, and the records after it are read in their
+// places.
 TEST_F(Writer, CountsAreSixteenBitsAndTheRecordsAfterThemAgree) {
     ExportModel model(&scene);
     model.vertices.assign(65536 + 2, Vertex(1, 2, 3));
-    const Bytes written = Save(model);
-    EXPECT_EQ(Bytes(written.begin() + 14, written.begin() + 16), U16(2));
-    EXPECT_EQ(written.size(), 397u + 2u * 15u);
+    model.joints.assign(65537, Joint("Bone", nullptr));
+    const std::string path = dir / "counts.ms3d";
+    ASSERT_TRUE(SaveModel(model, path));
+    const Ms3dFile file = ReadMs3dFile(path);
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_EQ(file.vertices.size(), 65535u);
+    EXPECT_EQ(file.joints.size(), 65535u);
 }
 
 TEST_F(Writer, AssimpReadsTheMeshesBonesAndJointsWritten) {
