@@ -4,6 +4,8 @@
 // selection and visibility play no part here.
 #include "geometry/node_collector.h"
 
+#include <utility>
+
 #include "geometry/mesh_conversion.h"
 #include "host/win32.h"
 #include "model/file_rules.h"
@@ -16,12 +18,26 @@ void NodeCollector::Collect(ExportModel& m) {
     model = &m;
     if (scene)
         scene->EnumTree(this);
+    if (failure)
+        std::rethrow_exception(std::exchange(failure, nullptr));
     if (meshesLeftOut > 0)
         MessageBoxA(nullptr, "Too many objects: objects past the 65535th are left out.", "Warning",
                     MB_ICONWARNING);
 }
 
+// The host's walk is the host's own code: an exception unwinding through it
+// would end the host, since this library's runtime cannot unwind another
+// module's frames.
 int NodeCollector::callback(INode* node) {
+    try {
+        return Visit(node);
+    } catch (...) {
+        failure = std::current_exception();
+        return TREE_ABORT;
+    }
+}
+
+int NodeCollector::Visit(INode* node) {
     // Time 0 with hidden nodes included: hidden geometry is exported too. The
     // object pointer is kept, not the state, because IsBone evaluates the node
     // again and the host's state only lasts until the next evaluation.

@@ -2,6 +2,8 @@
 // neither, and handed to bone collection or mesh conversion.
 #pragma once
 
+#include <exception>
+
 #include "host/interface.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
@@ -13,7 +15,11 @@ public:
     NodeCollector(IScene* scene, const ExportOptions& options, const Matrix3& axisConversion)
         : scene(scene), options(options), axisConversion(axisConversion) {}
     // Walks the whole scene into the model; nothing happens without a scene.
+    // An exception a stage raised during the walk leaves from here.
     void Collect(ExportModel& m);
+    // Called by the host's walk, which no exception may cross: a stage's
+    // exception is kept and the walk aborted (TREE_ABORT); otherwise
+    // TREE_CONTINUE.
     int callback(INode* node) override;
 
     ExportModel* model = nullptr; // not owned; set by Collect
@@ -22,6 +28,9 @@ public:
     std::size_t meshesLeftOut = 0;
 
 private:
+    int Visit(INode* node);
+
+    std::exception_ptr failure; // what a stage raised inside the host's walk
     const ExportOptions& options;
     const Matrix3& axisConversion;
 };

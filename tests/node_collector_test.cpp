@@ -193,6 +193,54 @@ TEST_F(NodeCollectorTest, MeshesPastTheFileCountOfGroupsAreLeftOutWithOneBox) {
     EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONWARNING);
 }
 
+// The host's walk as the host runs it: its own code between the collector's
+// calls, which notes any exception that would unwind through it.
+class HostWalk : public IScene {
+public:
+    explicit HostWalk(MemScene& scene) : scene(scene) {}
+    int EnumTree(ITreeEnumProc* proc) override {
+        for (int i = 0; i < scene.Root().NumberOfChildren(); ++i) {
+            ++visited;
+            int result = TREE_CONTINUE;
+            try {
+                result = proc->callback(scene.Root().GetChildNode(i));
+            } catch (...) {
+                crossed = true;
+                throw;
+            }
+            if (result == TREE_ABORT)
+                return 0;
+        }
+        return 1;
+    }
+
+    MemScene& scene;
+    int visited = 0;
+    bool crossed = false;
+};
+
+struct StageFailure {};
+
+// An exception unwinding through the host's own code would end the host (the
+// plug-in's runtime cannot unwind another module's frames): a stage's
+// exception stops the walk and leaves from Collect instead.
+TEST_F(NodeCollectorTest, AStagesExceptionNeverCrossesTheHostsWalk) {
+    options.exportGeometry = true;
+    const Mesh badTexture = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 1}}, {{0, 0, 0}}, {{0, 0, 5}});
+    scene.AddNode("Bad").SetObject(scene.MakeMeshObject(badTexture));
+    scene.AddNode("Next").SetObject(scene.MakeMeshObject(MakeBoxMesh(1.0f)));
+    SetMessageBoxPresenter([](const char*, const char*, UINT) { throw StageFailure(); });
+    HostWalk walk(scene);
+    NodeCollector collector(&walk, options, axisConversion);
+
+    EXPECT_THROW(collector.Collect(model), StageFailure);
+    EXPECT_FALSE(walk.crossed);
+    EXPECT_EQ(walk.visited, 1);
+    // Collecting again starts afresh.
+    SetMessageBoxPresenter([](const char*, const char*, UINT) {});
+    EXPECT_NO_THROW(NodeCollector(&walk, options, axisConversion).Collect(model));
+}
+
 TEST_F(NodeCollectorTest, WithoutASceneCollectOnlyTakesTheModel) {
     NodeCollector collector(nullptr, options, axisConversion);
     collector.Collect(model);

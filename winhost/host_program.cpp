@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,7 +29,9 @@
 #include "tools/one_line_box.h"
 #include "winhost/animation_fields.h"
 #include "winhost/check_report.h"
+#include "plugin/options_dialog.h"
 #include "winhost/dialog_user.h"
+#include "winhost/failing_allocations.h"
 #include "winhost/option_clicks.h"
 #include "winhost/plugin_library.h"
 #include "winhost/scene_catalog.h"
@@ -100,6 +103,44 @@ void CheckAboutBox(const PluginLibrary& plugin, HWND mainWindow, CheckReport& re
     report.Check(!boxes.empty() && boxes[0].owner == mainWindow, "About box owned by the host window");
 }
 
+// Memory runs out inside the plug-in while it converts the demo scene's mesh
+// (its lists of a model's worth of triangles are the first large
+// allocations): the export ends with its failure box and returns 0, and the
+// file that was there stays as it was.
+void CheckOutOfMemory(const PluginLibrary& plugin, HWND mainWindow, CheckReport& report) {
+    MemScene scene;
+    BuildNamedScene("demo", scene);
+    scene.SetMAXHWnd(mainWindow);
+    const std::string path = "out-of-memory.ms3d";
+    const std::string previous = "the previous file";
+    std::ofstream(path, std::ios::binary) << previous;
+
+    UserPlan plan;
+    plan.clicks = {IDC_ALL};
+    DialogUser user(GetCurrentThreadId(), plan);
+    const std::unique_ptr<SceneExport> exporter(plugin.CreateExporter());
+    int result = -1;
+    bool installed = false;
+    {
+        FailingAllocations failing(plugin.Module(), 512 * 1024);
+        installed = failing.Installed();
+        if (installed)
+            result = exporter->DoExport(path.c_str(), scene.GetExpInterface(), &scene, FALSE, 0);
+    }
+    user.Stop();
+    if (!report.Check(installed, "out of memory: malloc found among the plug-in's imports"))
+        return;
+    report.Check(FailingAllocations::Refused() > 0, "out of memory: the plug-in's allocation was refused");
+    report.Check(result == 0, "out of memory: DoExport returned 0", "returned " + std::to_string(result));
+    const std::vector<SeenBox>& boxes = user.Boxes();
+    report.Check(boxes.size() == 1 && boxes[0].caption == "Error" && boxes[0].text == "Export failed: out of memory",
+                 "out of memory: one box \"Export failed: out of memory\"",
+                 boxes.empty() ? "none seen" : OneLineBox(boxes.back().caption, boxes.back().text));
+    std::ifstream in(path, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    report.Check(kept == previous, "out of memory: the previous file stays as it was");
+}
+
 void RunCase(const ExportCase& c, const PluginLibrary& plugin, HWND mainWindow, const std::string& pauseDir,
              CheckReport& report) {
     MemScene scene;
@@ -166,6 +207,7 @@ int main(int argc, char** argv) {
     if (!plugin.Load(argv[1], report))
         return 1;
     CheckAboutBox(plugin, mainWindow, report);
+    CheckOutOfMemory(plugin, mainWindow, report);
     for (const ExportCase& c : ReadCases(argv[2]))
         RunCase(c, plugin, mainWindow, pauseDir, report);
     DestroyWindow(mainWindow);

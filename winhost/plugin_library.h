@@ -22,6 +22,8 @@ public:
 
     // A new exporter from the descriptor's Create(); the caller deletes it.
     SceneExport* CreateExporter() const;
+    // The loaded library; null before Load.
+    HMODULE Module() const { return module; }
 
 private:
     void CheckDescriptor(CheckReport& report) const;
