@@ -20,10 +20,15 @@
 #include <utility>
 
 #include "import/source_pose.h"
+#include "model/file_rules.h"
 
 namespace {
 
 using NodeIndex = std::int32_t;
+
+// The exporter's joint-merge distance, compared here in double precision
+// with the float's own value.
+const double kMergeDistance = kJointMergeDistance;
 
 void SortUnique(std::vector<double>& times) {
     std::sort(times.begin(), times.end());
@@ -280,7 +285,7 @@ void Planner::SimulateJoints() {
             continue;
         const Vec3d at = worldAtZero[node].Translation();
         for (NodeIndex joint : joints) {
-            if (Distance(at, worldAtZero[static_cast<std::size_t>(joint)].Translation()) < kCoLocation) {
+            if (Distance(at, worldAtZero[static_cast<std::size_t>(joint)].Translation()) < kMergeDistance) {
                 standIn[node] = joint;
                 break;
             }
@@ -456,7 +461,7 @@ void Planner::AddCarriers() {
         if (isBone[node])
             taken.push_back(worldAtZero[node].Translation());
     }
-    const double offsetLength = std::max(0.01 * plan.modelSize, 20 * kCoLocation);
+    const double offsetLength = std::max(0.01 * plan.modelSize, 20 * kMergeDistance);
 
     for (std::size_t node = 0; node < n; ++node) {
         if (!isBone[node])
@@ -509,9 +514,9 @@ void Planner::AddCarriers() {
                     Vec3d candidate{0, 0, 0};
                     candidate[axis / 2] = axis % 2 ? -length : length;
                     const Vec3d world = Apply(parentAtZero, Apply(Translation(restLocal.Translation()), candidate));
-                    bool clear = Distance(world, jointAt) >= 2 * kCoLocation;
+                    bool clear = Distance(world, jointAt) >= 2 * kMergeDistance;
                     for (const Vec3d& other : taken)
-                        clear = clear && Distance(world, other) >= 2 * kCoLocation;
+                        clear = clear && Distance(world, other) >= 2 * kMergeDistance;
                     if (clear) {
                         offset = candidate;
                         taken.push_back(world);

@@ -88,6 +88,3 @@ struct SkeletonPlan {
 // pose) at framesPerSecond. Bones: every node a mesh's bones name, every node
 // with a channel in any clip, and their ancestors below the root.
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
-
-// The distance below which the exporter makes two bones one joint.
-const double kCoLocation = 0.0005;
