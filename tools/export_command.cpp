@@ -1,26 +1,19 @@
 #include "tools/export_command.h"
 
-#include <cstdint>
+#include <utility>
 
 #include "import/host_scene.h"
 #include "import/isolated_reading.h"
 #include "import/texture_placement.h"
 #include "memhost/memory_scene.h"
-#include "plugin/dll_main.h"
-#include "plugin/ms3d_exporter.h"
 #include "tools/arguments.h"
-#include "tools/box_printer.h"
 #include "tools/clip_choice.h"
 #include "tools/demo_scene.h"
 #include "tools/dialog_clicks.h"
+#include "tools/plugin_export.h"
 #include "tools/scene_info.h"
 
 namespace {
-
-// The program has no library of its own to load: it plays the loader and
-// hands the plug-in's entry routine a module handle of its choosing, under
-// which the plug-in registers its dialog and strings.
-HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4d533344)); }
 
 int BadArguments(std::ostream& err, const std::string& message) {
     err << "ms3dexport: " << message << "\nTry 'ms3dexport --help'.\n";
@@ -114,15 +107,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (parsed.clip == "all")
             PrintClipFrames(input.skeleton, input.source, out);
     }
-    DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
-    SetDialogActions(std::move(clicks));
-    int result = 0;
-    {
-        BoxPrinter printer(err, out);
-        CMs3dExporter exporter;
-        result = exporter.DoExport(parsed.outputPath.c_str(), scene.GetExpInterface(), &scene);
-    }
-    if (result != 1)
+    if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out) != 1)
         return kExitNotWritten;
     // Only what the file names: with materials exported.
     if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials))

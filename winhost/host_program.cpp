@@ -29,7 +29,7 @@
 #include "winhost/animation_fields.h"
 #include "winhost/check_report.h"
 #include "winhost/dialog_user.h"
-#include "winhost/option_clicks.h"
+#include "tools/option_clicks.h"
 #include "winhost/plugin_library.h"
 #include "winhost/scene_catalog.h"
 
