@@ -88,3 +88,7 @@ struct SkeletonPlan {
 // pose) at framesPerSecond. Bones: every node a mesh's bones name, every node
 // with a channel in any clip, and their ancestors below the root.
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
+
+// The notes the plan gives the user, one line each: weights left out per
+// mesh, bones the clips scale.
+std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);

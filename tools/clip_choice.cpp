@@ -71,17 +71,3 @@ void PrintClipFrames(const SkeletonPlan& plan, const ImportedScene& scene, std::
             << placed.firstFrame << "-" << placed.lastFrame << "\n";
     }
 }
-
-std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene) {
-    std::vector<std::string> notes;
-    for (const PlannedMesh& mesh : plan.meshes) {
-        if (mesh.droppedWeights > 0)
-            notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +
-                            scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node or vertex)");
-    }
-    if (plan.scaledBones > 0)
-        notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
-                        (plan.scaledBones == 1 ? " bone" : " bones") +
-                        "; the file has no scale keys, so the scaling is left out");
-    return notes;
-}

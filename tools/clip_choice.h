@@ -18,7 +18,3 @@ bool ChooseClips(const std::string& wanted, const std::vector<ImportedClip>& cli
 
 // One line per clip on the timeline: its name and its first and last frame.
 void PrintClipFrames(const SkeletonPlan& plan, const ImportedScene& scene, std::ostream& out);
-
-// The notes the plan gives the user, one line each: weights left out per
-// mesh, bones the clips scale.
-std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);
