@@ -25,11 +25,11 @@ struct KeySampling {
     std::size_t scaledBones = 0;    // bones whose scale the clips change (the file cannot)
 };
 
-// Each bone is sampled at its own key times in every placed clip, with each
-// clip's start and end, and also at those of the nodes between its joint
-// and its joint's parent when a merge put another bone there: the joint's
-// transform relative to that parent changes whenever they move. A bone
-// that never turns (or never moves) in the placed clips gets no rotation
-// (or position) samples. worldAtZero: every node at time 0.
+// A bone that some placed clip turns (or moves) is sampled for rotation (or
+// position) keys at its key times in every placed clip, each clip's start
+// and end included. A joint of its own is also sampled, for both kinds, at
+// the times of the nodes between it and its joint's parent when a merge
+// put another bone there: its transform relative to that parent changes
+// whenever they move. worldAtZero: every node at time 0.
 KeySampling SampleKeys(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
                        const BoneChoice& bones, const std::vector<Affine>& worldAtZero);
