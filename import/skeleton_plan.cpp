@@ -60,7 +60,7 @@ SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& cl
     const BoneChoice bones = ChooseBones(scene, worldAtZero);
     MeshPosing posing = PoseMeshes(scene, bones, worldAtZero);
     const KeySampling keys = SampleKeys(scene, pose, plan.clips, bones, worldAtZero);
-    PlacedBones placed = PlaceBones(scene, bones, keys, worldAtZero, posing.modelSize);
+    PlacedBones placed = AddTranslationCarriers(scene, bones, keys, worldAtZero, posing.modelSize);
     NameBones(posing.meshes, placed.boneOfNode);
 
     plan.bones = std::move(placed.bones);

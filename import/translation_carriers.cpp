@@ -124,8 +124,8 @@ bool NeedsCarrier(const ChosenNode& chosen, const BoneMotion& motion, const std:
 
 } // namespace
 
-PlacedBones PlaceBones(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
-                       const std::vector<Affine>& worldAtZero, double modelSize) {
+PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
+                                   const std::vector<Affine>& worldAtZero, double modelSize) {
     const std::size_t n = scene.nodes.size();
     PlacedBones placed;
     placed.boneOfNode.assign(n, -1);

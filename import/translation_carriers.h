@@ -28,9 +28,10 @@ struct PlacedBones {
     std::size_t droppedPositionChannels = 0; // position keys that never move a bone
 };
 
-// Every bone of the choice with the keys sampled for it, its rest transform
-// relative to its parent bone at time 0 (worldAtZero, per node) and its
-// key times; position keys that move a joint less than a millionth of
-// modelSize are dropped.
-PlacedBones PlaceBones(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
-                       const std::vector<Affine>& worldAtZero, double modelSize);
+// Every bone of the choice, in the scene's order, with the keys sampled for
+// it, its rest transform relative to its parent bone at time 0 (worldAtZero,
+// per node) and its key times, after the carrier it needs, if any. Position
+// keys that never move a joint farther than a millionth of modelSize are
+// dropped.
+PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
+                                   const std::vector<Affine>& worldAtZero, double modelSize);
