@@ -8,6 +8,12 @@ namespace {
 
 using NodeIndex = std::int32_t;
 
+// A carrier's shortest distance from its joint, for small models: twenty of
+// the exporter's merge distances, so that the two never become one joint.
+// Written as the double 0.01 rather than derived from the float merge
+// distance, whose twentyfold is a few bits larger.
+const double kShortestCarrierOffset = 0.01;
+
 // The largest difference between a rotation's matrix and the identity.
 double TurnOf(const Affine& a) {
     double largest = 0;
@@ -131,7 +137,7 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
     placed.boneOfNode.assign(n, -1);
     std::vector<std::int32_t> lastBoneOf(n, -1); // the bone a node's children hang under
     const double still = 1e-6 * std::max(modelSize, 1e-12);
-    const double offsetLength = std::max(0.01 * modelSize, 20 * kMergeDistance);
+    const double offsetLength = std::max(0.01 * modelSize, kShortestCarrierOffset);
     // Where bones stand at time 0, to keep carriers off them.
     std::vector<Vec3d> taken;
     for (std::size_t node = 0; node < n; ++node) {
