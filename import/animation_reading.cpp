@@ -67,6 +67,10 @@ ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double
 
 } // namespace
 
+double TicksPerSecond(const aiAnimation& animation) {
+    return animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+}
+
 void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
     const NodeIndex nodes = IndexNodes(scene);
     const std::size_t meshes = std::min<std::size_t>(source.mNumMeshes, scene.meshes.size());
@@ -79,9 +83,7 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
     const std::size_t clips = std::min<std::size_t>(source.mNumAnimations, scene.clips.size());
     for (std::size_t a = 0; a < clips; ++a) {
         const aiAnimation& animation = *source.mAnimations[a];
-        // A file that gives no rate: 25 ticks per second, as assimp's viewer
-        // assumes.
-        const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+        const double ticksPerSecond = TicksPerSecond(animation);
         std::vector<bool> taken(scene.nodes.size(), false);
         for (unsigned c = 0; c < animation.mNumChannels; ++c) {
             const aiNodeAnim& channel = *animation.mChannels[c];

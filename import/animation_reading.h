@@ -3,6 +3,7 @@
 
 #include "import/imported_scene.h"
 
+struct aiAnimation;
 struct aiScene;
 
 // Fills each mesh's skin and each clip's channels. Expects scene.nodes,
@@ -12,3 +13,7 @@ struct aiScene;
 // the clip's range are kept (planning clips decides what to do with them);
 // a channel naming no node is left out.
 void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene);
+
+// The animation's ticks per second; 25 when the file gives none (assimp
+// reports 0 then), as assimp's viewer assumes.
+double TicksPerSecond(const aiAnimation& animation);

@@ -247,10 +247,8 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
 
     for (unsigned a = 0; a < source->mNumAnimations; ++a) {
         const aiAnimation& animation = *source->mAnimations[a];
-        // A file that gives no rate: 25 ticks per second, as assimp's viewer
-        // assumes.
-        const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
-        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), animation.mDuration / ticksPerSecond, {}});
+        const double durationSeconds = animation.mDuration / TicksPerSecond(animation);
+        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), durationSeconds, {}});
     }
     ReadSkinsAndChannels(*source, scene);
     return true;

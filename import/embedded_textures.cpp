@@ -5,13 +5,9 @@
 #include <assimp/texture.h>
 
 #include "import/png_encoding.h"
+#include "import/texture_placement.h"
 
 namespace {
-
-std::string BareName(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // assimp's format hint of a compressed texture ("png", "jpg"); "bin" when
 // the file gives none.
@@ -26,7 +22,7 @@ EmbeddedTexture ExtractEmbeddedTexture(const aiTexture& texture, const std::stri
     const bool compressed = texture.mHeight == 0;
     const std::string extension = compressed ? Extension(texture) : "png";
     EmbeddedTexture out;
-    out.fileName = BareName(texture.mFilename.C_Str());
+    out.fileName = TextureFileName(texture.mFilename.C_Str());
     if (out.fileName.empty())
         out.fileName = stem + "_" + std::to_string(index) + "." + extension;
     else if (!compressed) // its pixels are written as PNG whatever its name says

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/file_rules.h"
+
 namespace {
 
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -21,14 +23,6 @@ bool Identical(const ImportedMaterial& a, const ImportedMaterial& b) {
            SpecularLevelFor(a.shininess) == SpecularLevelFor(b.shininess) && a.texture == b.texture;
 }
 
-// What the exporter makes of a specular level.
-float ExportedShininess(float level) {
-    float dull = 1.0f - level;
-    if (dull < 0.0f)
-        dull = 0.0f;
-    return dull * 128.0f;
-}
-
 } // namespace
 
 float SpecularLevelFor(float shininessExponent) {
@@ -36,8 +30,8 @@ float SpecularLevelFor(float shininessExponent) {
     float level = 1.0f - target / 128.0f;
     // The division rounds; a few steps of one bit find the exact level where
     // there is one.
-    for (int step = 0; step < 8 && ExportedShininess(level) != target; ++step)
-        level = std::nextafter(level, ExportedShininess(level) < target ? -1.0f : 2.0f);
+    for (int step = 0; step < 8 && ShininessFromSpecularLevel(level) != target; ++step)
+        level = std::nextafter(level, ShininessFromSpecularLevel(level) < target ? -1.0f : 2.0f);
     return level;
 }
 

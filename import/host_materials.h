@@ -8,8 +8,8 @@
 #include "import/imported_scene.h"
 #include "memhost/memory_scene.h"
 
-// The host specular level for which the exporter's shininess formula,
-// 128 x max(0, 1 - level), gives the source's specular exponent clamped to
+// The host specular level for which the exporter's shininess formula
+// (ShininessFromSpecularLevel, model/file_rules.h) gives the source's specular exponent clamped to
 // 0..128, to the last bit where a float allows it.
 float SpecularLevelFor(float shininessExponent);
 

@@ -9,11 +9,9 @@
 #include "import/host_mesh.h"
 #include "import/node_names.h"
 #include "import/skeleton_transfer.h"
+#include "model/file_rules.h"
 
 namespace {
-
-// The file's material indices are signed bytes.
-const std::size_t kMaxFileMaterials = 128;
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
@@ -60,7 +58,8 @@ public:
         }
         if (summary.materials.size() > kMaxFileMaterials)
             summary.warnings.push_back(std::to_string(summary.materials.size()) +
-                                       " distinct materials; the file holds 128 properly, later ones read wrong");
+                                       " distinct materials; the file holds " + std::to_string(kMaxFileMaterials) +
+                                       " properly, later ones read wrong");
         return std::move(summary);
     }
 

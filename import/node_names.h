@@ -5,15 +5,14 @@
 #include <set>
 #include <string>
 
+#include "model/file_rules.h"
+
 // At most maxBytes bytes of text, cut so that no UTF-8 character is split.
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 
 class NodeNames {
 public:
-    // The longest name the file keeps with its terminator.
-    static const std::size_t kMaxBytes = 31;
-
-    // wanted, or fallback when wanted is empty, cut to kMaxBytes; when that
+    // wanted, or fallback when wanted is empty, cut to kMaxNameLength bytes; when that
     // name is taken, the first free of "<name>_2", "<name>_3", ... (the name
     // cut further to make room for the suffix). The name is then taken.
     std::string Take(const std::string& wanted, const std::string& fallback);

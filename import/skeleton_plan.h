@@ -89,5 +89,6 @@ struct SkeletonPlan {
 // with a channel in any clip, and their ancestors below the root.
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
 
-// The distance below which the exporter makes two bones one joint.
-const double kCoLocation = 0.0005;
+// The notes the plan gives the user, one line each: weights left out per
+// mesh, bones the clips scale.
+std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);

@@ -7,8 +7,8 @@
 
 MemNode::MemNode(MemScene* s, std::string n, MemNode* p) : scene(s), name(std::move(n)), parent(p) {}
 
-MemNode& MemNode::SetNodeTM(const Matrix3& tm) {
-    nodeToWorld = tm;
+MemNode& MemNode::SetNodeTM(const Matrix3& transform) {
+    nodeToParentOrWorld = transform;
     scene->TransformsChanged();
     return *this;
 }
@@ -99,7 +99,7 @@ INode* MemNode::GetChildNode(int i) {
 
 Matrix3 MemNode::GetNodeTM(TimeValue t, Interval*) {
     if (!keys.HasKeys() && !(relativeToParent && parent))
-        return nodeToWorld;
+        return nodeToParentOrWorld;
     if (cacheGeneration != scene->TransformGeneration()) {
         worldAt.clear();
         cacheGeneration = scene->TransformGeneration();
@@ -107,7 +107,7 @@ Matrix3 MemNode::GetNodeTM(TimeValue t, Interval*) {
     auto cached = worldAt.find(t);
     if (cached != worldAt.end())
         return cached->second;
-    Matrix3 tm = keys.HasKeys() ? keys.At(t, nodeToWorld) : nodeToWorld;
+    Matrix3 tm = keys.HasKeys() ? keys.At(t, nodeToParentOrWorld) : nodeToParentOrWorld;
     if (relativeToParent && parent)
         tm = tm * parent->GetNodeTM(t);
     worldAt.emplace(t, tm);

@@ -18,7 +18,9 @@ public:
     MemNode(MemScene* scene, std::string name, MemNode* parent);
 
     // Builder. Each returns the node so calls can be chained.
-    MemNode& SetNodeTM(const Matrix3& nodeToWorld); // at every time, unless keyed
+    // The node's transform at every time, unless keyed: to the world, or to
+    // the parent with SetRelativeToParent.
+    MemNode& SetNodeTM(const Matrix3& transform);
     // Keys of the node's transform (see MemKeyedTransform): once a node has
     // any, GetNodeTM is keyed and SetNodeTM only supplies unkeyed channels.
     // Euler angles are radians in XYZ order, as QuatToEuler gives them. These
@@ -79,7 +81,7 @@ private:
     std::string name;
     MemNode* parent;
     std::vector<MemNode*> children;
-    Matrix3 nodeToWorld{TRUE}; // to the parent when relativeToParent
+    Matrix3 nodeToParentOrWorld{TRUE}; // what SetNodeTM gave: to the parent when relativeToParent
     MemKeyedTransform keys;
     bool relativeToParent = false;
     // World transforms already computed, by time: an export asks for the

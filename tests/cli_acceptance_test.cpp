@@ -1,4 +1,4 @@
-// The command-line program on its demo scene (tools/demo_scene.h), run
+// The command-line program on its demo scene (scenes/demo_scene.h), run
 // in-process with the switches a user would type: the files read back field
 // by field against values worked out from the scene by hand, and opened by
 // Assimp.

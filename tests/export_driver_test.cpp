@@ -25,9 +25,9 @@
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/options_dialog.h"
+#include "scenes/demo_scene.h"
 #include "skeleton/skeleton_assembly.h"
 #include "test_support.h"
-#include "tools/demo_scene.h"
 
 // Live allocations through the global operator new, for the leak test below.
 // Under AddressSanitizer its own leak check does this job (and owns

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "import/clip_choice.h"
 #include "import/skeleton_plan.h"
 #include "import/skeleton_transfer.h"
 #include "import/source_pose.h"
@@ -21,8 +22,8 @@
 #include "plugin/ms3d_exporter.h"
 #include "test_support.h"
 #include "tools/arguments.h"
-#include "tools/clip_choice.h"
 #include "tools/dialog_clicks.h"
+#include "tools/scene_info.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
     EXPECT_EQ(plan.clips[1].firstFrame, 26);
     EXPECT_EQ(plan.clips[1].lastFrame, 38);
     std::ostringstream printed;
-    PrintClipFrames(plan, source, printed);
+    PrintClipFrames(ClipFramesOf(plan, source), printed);
     EXPECT_EQ(printed.str(), "clip 'Walk': frames 0-24\nclip 'Wave': frames 26-38\n");
 
     const Ms3dFile file = Export(source, plan, 24);

@@ -48,74 +48,81 @@ Arguments Invalid(const std::string& error) {
     return parsed;
 }
 
-} // namespace
+// True when name stands among the switches, before any "--".
+bool HasSwitch(const std::vector<std::string>& args, const char* name) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == name)
+            return true;
+    }
+    return false;
+}
 
-Arguments ParseArguments(const std::vector<std::string>& args) {
+// The switch args[*i] into parsed; a switch with a value takes the next
+// argument too (and *i moves past it). Sets *ticksABox for the switches of
+// the dialog's boxes and --all. Returns "" when the switch is understood,
+// else what is wrong.
+std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arguments& parsed, bool* ticksABox) {
+    const std::string& arg = args[*i];
+    if (arg == "--info") {
+        parsed.request = Arguments::Request::Info;
+        return "";
+    }
+    // The animation switches take a value and tick no box.
+    if (arg == "--clip" || arg == "--fps") {
+        if (*i + 1 >= args.size())
+            return arg + " needs a value";
+        const std::string& value = args[++*i];
+        if (arg == "--fps") {
+            std::string error;
+            return ParseFramesPerSecond(value, &parsed.framesPerSecond, &error) ? "" : error;
+        }
+        if (value.empty())
+            return "--clip needs a clip's name or index, or all";
+        parsed.clip = value;
+        return "";
+    }
+    *ticksABox = true;
+    if (arg == "--all") {
+        parsed.all = true;
+        return "";
+    }
+    for (const Switch& option : kSwitches) {
+        if (arg == option.name) {
+            parsed.options.*option.flag = true;
+            return "";
+        }
+    }
+    return "unknown option '" + arg + "'";
+}
+
+// Every switch into parsed and every other argument, in order, into paths;
+// "--" ends the switches. Without any switch of a box, "All" is pressed.
+// Returns "" or what is wrong.
+std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed, std::vector<std::string>& paths) {
+    bool anyBox = false;
     bool switchesEnded = false;
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            switchesEnded = true;
-        else if (!switchesEnded && arg == "--help")
-            return Request(Arguments::Request::Help);
-    }
-    switchesEnded = false;
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            switchesEnded = true;
-        else if (!switchesEnded && arg == "--version")
-            return Request(Arguments::Request::Version);
-    }
-
-    Arguments parsed;
-    bool anySwitch = false;
-    std::vector<std::string> paths;
-    switchesEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (switchesEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             paths.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
+        } else if (arg == "--") {
             switchesEnded = true;
-            continue;
+        } else {
+            const std::string error = TakeSwitch(args, &i, parsed, &anyBox);
+            if (!error.empty())
+                return error;
         }
-        if (arg == "--info") {
-            parsed.request = Arguments::Request::Info;
-            continue;
-        }
-        // The animation switches take a value and tick no box.
-        if (arg == "--clip" || arg == "--fps") {
-            if (i + 1 >= args.size())
-                return Invalid(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--clip") {
-                if (value.empty())
-                    return Invalid("--clip needs a clip's name or index, or all");
-                parsed.clip = value;
-            } else if (!ParseFramesPerSecond(value, &parsed.framesPerSecond, &parsed.error)) {
-                return Invalid(parsed.error);
-            }
-            continue;
-        }
-        anySwitch = true;
-        if (arg == "--all") {
-            parsed.all = true;
-            continue;
-        }
-        bool known = false;
-        for (const Switch& option : kSwitches) {
-            if (arg == option.name) {
-                parsed.options.*option.flag = true;
-                known = true;
-            }
-        }
-        if (!known)
-            return Invalid("unknown option '" + arg + "'");
     }
-    if (!anySwitch)
+    if (!anyBox)
         parsed.all = true;
+    return "";
+}
 
+// The paths into parsed: INPUT alone with --info, else OUTPUT alone or
+// INPUT then OUTPUT.
+Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths) {
     if (parsed.request == Arguments::Request::Info) {
         if (paths.size() != 1)
             return Invalid("--info takes one input path, got " + std::to_string(paths.size()));
@@ -137,6 +144,21 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         return Invalid("the output path is empty");
     parsed.outputPath = paths.back();
     return parsed;
+}
+
+} // namespace
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+    if (HasSwitch(args, "--help"))
+        return Request(Arguments::Request::Help);
+    if (HasSwitch(args, "--version"))
+        return Request(Arguments::Request::Version);
+    Arguments parsed;
+    std::vector<std::string> paths;
+    const std::string error = TakeSwitches(args, parsed, paths);
+    if (!error.empty())
+        return Invalid(error);
+    return TakePaths(parsed, paths);
 }
 
 const char* UsageText() {

@@ -1,8 +1,8 @@
-// Option switches to dialog clicks. A dependent box is clicked after the box
-// that enables it, since a click on a disabled box does nothing.
+// Option switches to dialog clicks, refused when a box they need would stay
+// disabled.
 #include "tools/dialog_clicks.h"
 
-#include "plugin/options_dialog.h"
+#include "tools/option_clicks.h"
 
 namespace {
 bool Fail(std::string* error, const char* message) {
@@ -30,20 +30,7 @@ std::vector<DialogAction> ClicksForOptions(const ExportOptions& wanted, bool all
         error->clear();
 
     std::vector<DialogAction> clicks;
-    if (!all) {
-        if (wanted.exportGeometry)
-            clicks.push_back(ClickOn(IDC_GEOMETRY));
-        if (wanted.exportMaterials)
-            clicks.push_back(ClickOn(IDC_MATERIALS));
-        if (wanted.exportBones)
-            clicks.push_back(ClickOn(IDC_BONES));
-        if (wanted.exportAnimation)
-            clicks.push_back(ClickOn(IDC_ANIMATION));
-    }
-    if (wanted.selectedBonesOnly)
-        clicks.push_back(ClickOn(IDC_SELECTED_BONES_ONLY));
-    if (wanted.noSmoothing)
-        clicks.push_back(ClickOn(IDC_NO_SMOOTHING));
-    clicks.push_back(ClickOn(all ? IDC_ALL : IDC_EXPORT));
+    for (int controlId : OptionClicks(wanted, all))
+        clicks.push_back(ClickOn(controlId));
     return clicks;
 }

@@ -1,26 +1,16 @@
 #include "tools/export_command.h"
 
-#include <cstdint>
+#include <utility>
 
-#include "import/host_scene.h"
-#include "import/isolated_reading.h"
-#include "import/texture_placement.h"
+#include "import/scene_conversion.h"
 #include "memhost/memory_scene.h"
-#include "plugin/dll_main.h"
-#include "plugin/ms3d_exporter.h"
+#include "scenes/demo_scene.h"
 #include "tools/arguments.h"
-#include "tools/box_printer.h"
-#include "tools/clip_choice.h"
-#include "tools/demo_scene.h"
 #include "tools/dialog_clicks.h"
+#include "tools/plugin_export.h"
 #include "tools/scene_info.h"
 
 namespace {
-
-// The program has no library of its own to load: it plays the loader and
-// hands the plug-in's entry routine a module handle of its choosing, under
-// which the plug-in registers its dialog and strings.
-HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4d533344)); }
 
 int BadArguments(std::ostream& err, const std::string& message) {
     err << "ms3dexport: " << message << "\nTry 'ms3dexport --help'.\n";
@@ -37,35 +27,16 @@ void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
         err << "ms3dexport: warning: " << warning << '\n';
 }
 
-// A scene file read into the in-memory host, or the reason it could not be.
-struct ConvertedInput {
-    ImportedScene source;
-    SkeletonPlan skeleton;
-    HostSceneSummary summary;
-    std::string error;     // empty on success
-    std::string badClip;   // --clip names no clip: what to say (exit 2)
-};
-
-// Reads input in a child process (assimp may crash on a malformed file) and
-// fills scene from what it sent, with the clips --clip chooses, printing
-// what the reader left out. A file with no mesh and no bone is a failure
-// too: there would be nothing to write.
-ConvertedInput ConvertInput(const Arguments& parsed, MemScene& scene, std::ostream& err) {
-    ConvertedInput converted;
-    if (!ReadSceneIsolated(parsed.inputPath, converted.source, &converted.error))
-        return converted;
-    std::vector<int> clips;
-    if (!ChooseClips(parsed.clip, converted.source.clips, &clips, &converted.badClip))
-        return converted;
-    converted.skeleton = PlanSkeleton(converted.source, clips, parsed.framesPerSecond);
-    converted.summary = BuildHostScene(converted.source, scene, &converted.skeleton, parsed.framesPerSecond);
-    for (const std::string& note : SkeletonNotes(converted.skeleton, converted.source))
-        converted.summary.warnings.push_back(note);
-    Warn(err, converted.source.warnings);
-    Warn(err, converted.summary.warnings);
-    if (!converted.summary.HasContent())
-        converted.error = "nothing to convert: no mesh with triangles and no bone";
-    return converted;
+// Converts INPUT into scene, printing what the reader left out. Returns 0
+// when there is a scene to export, else the exit status, after saying why.
+int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversion, std::ostream& err) {
+    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond}, scene);
+    Warn(err, conversion.warnings);
+    if (!conversion.badClip.empty())
+        return BadArguments(err, conversion.badClip);
+    if (!conversion.error.empty())
+        return CannotRead(err, parsed.inputPath, conversion.error);
+    return 0;
 }
 
 } // namespace
@@ -87,13 +58,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     MemScene scene;
+    SceneConversion conversion;
     if (parsed.request == Arguments::Request::Info) {
-        const ConvertedInput input = ConvertInput(parsed, scene, err);
-        if (!input.badClip.empty())
-            return BadArguments(err, input.badClip);
-        if (!input.error.empty())
-            return CannotRead(err, parsed.inputPath, input.error);
-        out << SceneInfoText(input.source, input.summary);
+        if (const int failed = Convert(parsed, scene, conversion, err))
+            return failed;
+        out << SceneInfoText(conversion.contents);
         return kExitWritten;
     }
 
@@ -102,30 +71,18 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (!error.empty())
         return BadArguments(err, error);
 
-    ConvertedInput input;
     if (parsed.inputPath.empty()) {
         BuildDemoScene(scene);
     } else {
-        input = ConvertInput(parsed, scene, err);
-        if (!input.badClip.empty())
-            return BadArguments(err, input.badClip);
-        if (!input.error.empty())
-            return CannotRead(err, parsed.inputPath, input.error);
+        if (const int failed = Convert(parsed, scene, conversion, err))
+            return failed;
         if (parsed.clip == "all")
-            PrintClipFrames(input.skeleton, input.source, out);
+            PrintClipFrames(conversion.clips, out);
     }
-    DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
-    SetDialogActions(std::move(clicks));
-    int result = 0;
-    {
-        BoxPrinter printer(err, out);
-        CMs3dExporter exporter;
-        result = exporter.DoExport(parsed.outputPath.c_str(), scene.GetExpInterface(), &scene);
-    }
-    if (result != 1)
+    if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out) != 1)
         return kExitNotWritten;
     // Only what the file names: with materials exported.
     if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials))
-        Warn(err, PlaceTextures(input.source, input.summary.materials, parsed.inputPath, parsed.outputPath));
+        Warn(err, PlaceConvertedTextures(conversion, parsed.outputPath));
     return kExitWritten;
 }

@@ -1,10 +1,9 @@
 #include "tools/scene_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
-
-#include "import/texture_placement.h"
 
 namespace {
 
@@ -46,31 +45,35 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+std::string OrDash(const std::string& name) { return name.empty() ? "-" : name; }
+
 } // namespace
 
-std::string SceneInfoText(const ImportedScene& source, const HostSceneSummary& summary) {
+std::string SceneInfoText(const SceneContents& contents) {
     std::ostringstream out;
     std::vector<Row> rows;
-    for (const HostMeshNode& mesh : summary.meshes)
-        rows.push_back({mesh.name, std::to_string(mesh.vertices), std::to_string(mesh.triangles),
-                        source.materials.at(mesh.material).name.empty() ? "-" : source.materials.at(mesh.material).name});
+    for (const SceneContents::Mesh& mesh : contents.meshes)
+        rows.push_back({mesh.name, std::to_string(mesh.vertices), std::to_string(mesh.triangles), OrDash(mesh.material)});
     Table(out, "Meshes", {"name", "vertices", "triangles", "material"}, rows, {false, true, true, false});
 
     rows.clear();
-    for (std::uint32_t m : summary.materials) {
-        const ImportedMaterial& material = source.materials.at(m);
-        rows.push_back({material.name.empty() ? "-" : material.name, material.texture.empty() ? "-" : TextureFileName(material.texture)});
-    }
+    for (const SceneContents::Material& material : contents.materials)
+        rows.push_back({OrDash(material.name), material.textured ? material.textureFile : "-"});
     Table(out, "Materials", {"name", "texture"}, rows, {false, false});
 
     rows.clear();
-    for (const std::string& bone : summary.bones)
+    for (const std::string& bone : contents.bones)
         rows.push_back({bone});
     Table(out, "Bones", {"name"}, rows, {false});
 
     rows.clear();
-    for (const ImportedClip& clip : source.clips)
+    for (const SceneContents::Clip& clip : contents.clips)
         rows.push_back({clip.name, Seconds(clip.durationSeconds)});
     Table(out, "Clips", {"name", "duration"}, rows, {false, true});
     return out.str();
+}
+
+void PrintClipFrames(const std::vector<ClipFrames>& clips, std::ostream& out) {
+    for (const ClipFrames& clip : clips)
+        out << "clip " << clip.label << ": frames " << clip.firstFrame << "-" << clip.lastFrame << "\n";
 }

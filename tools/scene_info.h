@@ -1,14 +1,19 @@
-// The text --info prints: what the reader found in a scene file, as plain
-// aligned columns.
+// What the program prints about a converted scene file: the --info text, as
+// plain aligned columns, and the clips' frames.
 #pragma once
 
+#include <ostream>
 #include <string>
+#include <vector>
 
-#include "import/host_scene.h"
-#include "import/imported_scene.h"
+#include "import/scene_conversion.h"
 
 // Sections "Meshes", "Materials", "Bones" and "Clips", each with its count
 // and one row per item: a mesh with its vertex and triangle counts (as the
 // host holds it, after welding) and material, a material with its texture
-// file name, a bone's name, a clip with its duration in seconds.
-std::string SceneInfoText(const ImportedScene& source, const HostSceneSummary& summary);
+// file name, a bone's name, a clip with its duration in seconds. "-" stands
+// for an empty name and for no texture.
+std::string SceneInfoText(const SceneContents& contents);
+
+// One line per clip on the timeline: its label and its first and last frame.
+void PrintClipFrames(const std::vector<ClipFrames>& clips, std::ostream& out);

@@ -25,14 +25,14 @@
 
 #include "host/max_types.h"
 #include "memhost/memory_scene.h"
+#include "plugin/options_dialog.h"
 #include "tools/arguments.h"
 #include "tools/one_line_box.h"
+#include "tools/option_clicks.h"
 #include "winhost/animation_fields.h"
 #include "winhost/check_report.h"
-#include "plugin/options_dialog.h"
 #include "winhost/dialog_user.h"
 #include "winhost/failing_allocations.h"
-#include "winhost/option_clicks.h"
 #include "winhost/plugin_library.h"
 #include "winhost/scene_catalog.h"
 

@@ -4,24 +4,18 @@
 // error), so that the plug-in's files and boxes under Wine can be compared
 // with it for every scene.
 // Usage: ms3dexport_reference SCENE [ms3dexport's switches] OUTPUT.ms3d
-#include <cstdint>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memhost/memory_scene.h"
-#include "plugin/dll_main.h"
-#include "plugin/ms3d_exporter.h"
 #include "tools/arguments.h"
-#include "tools/box_printer.h"
 #include "tools/dialog_clicks.h"
+#include "tools/plugin_export.h"
 #include "winhost/scene_catalog.h"
 
 namespace {
-// The module handle under which the plug-in registers its resources, as the
-// command-line program does.
-HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4d533344)); }
-
 int Usage(const std::string& message) {
     std::cerr << "ms3dexport_reference: " << message << "\nUsage: ms3dexport_reference SCENE [SWITCHES] OUTPUT.ms3d"
               << " (scenes: " << SceneNames() << ")\n";
@@ -44,9 +38,5 @@ int main(int argc, char** argv) {
     if (!error.empty())
         return Usage(error);
 
-    DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
-    SetDialogActions(std::move(clicks));
-    BoxPrinter printer(std::cerr, std::cout);
-    CMs3dExporter exporter;
-    return exporter.DoExport(parsed.outputPath.c_str(), scene.GetExpInterface(), &scene) == 1 ? 0 : 1;
+    return RunPluginExport(scene, parsed.outputPath, std::move(clicks), std::cerr, std::cout) == 1 ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 #include "winhost/scene_catalog.h"
 
+#include "scenes/demo_scene.h"
 #include "scenes/every_stage_scene.h"
 #include "scenes/pal_rate_scene.h"
 #include "scenes/warning_scene.h"
-#include "tools/demo_scene.h"
 
 bool BuildNamedScene(const std::string& name, MemScene& scene) {
     if (name == "demo")

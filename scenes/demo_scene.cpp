@@ -1,6 +1,6 @@
 // The demo scene, piece by piece: time settings, the two bones, the body's
 // mesh and material, and the Skin modifier that binds it to the bones.
-#include "tools/demo_scene.h"
+#include "scenes/demo_scene.h"
 
 #include "memhost/memory_controllers.h"
 #include "memhost/memory_materials.h"

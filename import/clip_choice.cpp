@@ -1,17 +1,10 @@
-// --clip and --fps, and the lines the program prints about clips.
-#include "tools/clip_choice.h"
+#include "import/clip_choice.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <sstream>
 
-#include "import/skeleton_transfer.h"
-
 namespace {
-
-std::string ClipLabel(const std::vector<ImportedClip>& clips, std::size_t i) {
-    return clips[i].name.empty() ? "(unnamed)" : "'" + clips[i].name + "'";
-}
 
 bool IsIndex(const std::string& text) {
     if (text.empty() || text.size() > 9)
@@ -59,29 +52,18 @@ bool ChooseClips(const std::string& wanted, const std::vector<ImportedClip>& cli
     } else {
         message << "the file's clips:";
         for (std::size_t i = 0; i < clips.size(); ++i)
-            message << (i ? "," : "") << " " << i << " " << ClipLabel(clips, i);
+            message << (i ? "," : "") << " " << i << " " << ClipLabel(clips[i]);
     }
     *error = message.str();
     return false;
 }
 
-void PrintClipFrames(const SkeletonPlan& plan, const ImportedScene& scene, std::ostream& out) {
-    for (const PlacedClip& placed : plan.clips) {
-        out << "clip " << ClipLabel(scene.clips, static_cast<std::size_t>(placed.clip)) << ": frames "
-            << placed.firstFrame << "-" << placed.lastFrame << "\n";
-    }
-}
+std::string ClipLabel(const ImportedClip& clip) { return clip.name.empty() ? "(unnamed)" : "'" + clip.name + "'"; }
 
-std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene) {
-    std::vector<std::string> notes;
-    for (const PlannedMesh& mesh : plan.meshes) {
-        if (mesh.droppedWeights > 0)
-            notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +
-                            scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node or vertex)");
-    }
-    if (plan.scaledBones > 0)
-        notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
-                        (plan.scaledBones == 1 ? " bone" : " bones") +
-                        "; the file has no scale keys, so the scaling is left out");
-    return notes;
+std::vector<ClipFrames> ClipFramesOf(const SkeletonPlan& plan, const ImportedScene& scene) {
+    std::vector<ClipFrames> frames;
+    for (const PlacedClip& placed : plan.clips)
+        frames.push_back({ClipLabel(scene.clips[static_cast<std::size_t>(placed.clip)]), placed.firstFrame,
+                          placed.lastFrame});
+    return frames;
 }

@@ -1,4 +1,4 @@
-#include "winhost/option_clicks.h"
+#include "tools/option_clicks.h"
 
 #include "plugin/options_dialog.h"
 

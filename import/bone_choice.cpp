@@ -1,0 +1,68 @@
+#include "import/bone_choice.h"
+
+#include <cstddef>
+
+namespace {
+
+using NodeIndex = std::int32_t;
+
+void MarkBones(const ImportedScene& scene, std::vector<ChosenNode>& nodes) {
+    auto mark = [&](NodeIndex node) {
+        while (node > 0 && !nodes[static_cast<std::size_t>(node)].bone) {
+            nodes[static_cast<std::size_t>(node)].bone = true;
+            node = scene.nodes[static_cast<std::size_t>(node)].parent;
+        }
+    };
+    for (const ImportedMesh& mesh : scene.meshes)
+        for (const ImportedSkinBone& bone : mesh.skin)
+            mark(bone.node);
+    for (const ImportedClip& clip : scene.clips) {
+        for (const ImportedChannel& channel : clip.channels) {
+            if (channel.node > 0) {
+                nodes[static_cast<std::size_t>(channel.node)].animated = true;
+                mark(channel.node);
+            }
+        }
+    }
+}
+
+// The exporter's merge rule, in the order its scene walk meets the bones
+// (the source's order, parents first): a bone within the merge distance of
+// a joint already made at time 0 becomes that joint, and a bone whose
+// parent went so takes the parent's stand-in as its joint's parent.
+void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZero, std::vector<ChosenNode>& nodes) {
+    const std::size_t n = scene.nodes.size();
+    std::vector<NodeIndex> standIn(n, -1);
+    std::vector<NodeIndex> joints;
+    for (std::size_t node = 0; node < n; ++node) {
+        if (!nodes[node].bone)
+            continue;
+        const Vec3d at = worldAtZero[node].Translation();
+        for (NodeIndex joint : joints) {
+            if (Distance(at, worldAtZero[static_cast<std::size_t>(joint)].Translation()) < kMergeDistance) {
+                standIn[node] = joint;
+                break;
+            }
+        }
+        NodeIndex parent = scene.nodes[node].parent;
+        if (parent >= 0 && !nodes[static_cast<std::size_t>(parent)].bone)
+            parent = -1;
+        if (parent >= 0 && standIn[static_cast<std::size_t>(parent)] >= 0)
+            parent = standIn[static_cast<std::size_t>(parent)];
+        nodes[node].jointParent = parent;
+        if (standIn[node] < 0) {
+            nodes[node].ownJoint = true;
+            joints.push_back(static_cast<NodeIndex>(node));
+        }
+    }
+}
+
+} // namespace
+
+BoneChoice ChooseBones(const ImportedScene& scene, const std::vector<Affine>& worldAtZero) {
+    BoneChoice choice;
+    choice.nodes.assign(scene.nodes.size(), ChosenNode{});
+    MarkBones(scene, choice.nodes);
+    MergeJoints(scene, worldAtZero, choice.nodes);
+    return choice;
+}

@@ -1,0 +1,55 @@
+#include "import/scene_conversion.h"
+
+#include <utility>
+
+#include "import/isolated_reading.h"
+#include "import/skeleton_plan.h"
+#include "import/texture_placement.h"
+
+namespace {
+
+SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& summary) {
+    SceneContents contents;
+    for (const HostMeshNode& mesh : summary.meshes)
+        contents.meshes.push_back({mesh.name, mesh.vertices, mesh.triangles, source.materials.at(mesh.material).name});
+    for (std::uint32_t m : summary.materials) {
+        const ImportedMaterial& material = source.materials.at(m);
+        const bool textured = !material.texture.empty();
+        contents.materials.push_back({material.name, textured, textured ? TextureFileName(material.texture) : ""});
+    }
+    contents.bones = summary.bones;
+    for (const ImportedClip& clip : source.clips)
+        contents.clips.push_back({clip.name, clip.durationSeconds});
+    return contents;
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
+    to.insert(to.end(), lines.begin(), lines.end());
+}
+
+} // namespace
+
+SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) {
+    SceneConversion conversion;
+    conversion.inputPath = choices.inputPath;
+    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error))
+        return conversion;
+    std::vector<int> clips;
+    if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
+        return conversion;
+    const SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond);
+    conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond);
+    conversion.clips = ClipFramesOf(skeleton, conversion.source);
+    conversion.contents = ContentsOf(conversion.source, conversion.summary);
+    Append(conversion.warnings, conversion.source.warnings);
+    Append(conversion.warnings, conversion.summary.warnings);
+    Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
+    // A file with no mesh and no bone gives the exporter nothing to write.
+    if (!conversion.summary.HasContent())
+        conversion.error = "nothing to convert: no mesh with triangles and no bone";
+    return conversion;
+}
+
+std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath) {
+    return PlaceTextures(conversion.source, conversion.summary.materials, conversion.inputPath, outputPath);
+}

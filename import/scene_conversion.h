@@ -1,0 +1,71 @@
+// The converter's one entry: a scene file and the command line's choices in;
+// the in-memory host's scene and what the program tells the user out. Behind
+// it, in order: the file read in a child process
+// (import/isolated_reading.h), the clips chosen (import/clip_choice.h), the
+// skeleton planned (import/skeleton_plan.h) and the host scene built
+// (import/host_scene.h); after the export, the textures placed beside the
+// file (import/texture_placement.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/clip_choice.h"
+#include "import/host_scene.h"
+#include "import/imported_scene.h"
+#include "memhost/memory_scene.h"
+
+struct ConversionChoices {
+    std::string inputPath;
+    std::string clip;         // --clip: a clip's name or 0-based index, "all", or "" for the first
+    int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+};
+
+// What --info lists of a converted scene, as the host holds it.
+struct SceneContents {
+    struct Mesh {
+        std::string name; // the host node's
+        int vertices = 0; // after welding
+        int triangles = 0;
+        std::string material; // the source material's name; may be empty
+    };
+    struct Material {
+        std::string name;        // may be empty
+        bool textured = false;   // the material names a diffuse texture
+        std::string textureFile; // the file name the texture gets beside the output
+    };
+    struct Clip {
+        std::string name; // may be empty
+        double durationSeconds = 0;
+    };
+    std::vector<Mesh> meshes;         // in the host's enumeration order
+    std::vector<Material> materials;  // one per distinct host material, first use first
+    std::vector<std::string> bones;   // distinct bone names, first met first
+    std::vector<Clip> clips;          // every clip of the file
+};
+
+struct SceneConversion {
+    std::string inputPath;
+    ImportedScene source;     // the scene as read from the file
+    HostSceneSummary summary; // what the host scene holds
+    std::vector<ClipFrames> clips;     // the chosen clips on the timeline
+    SceneContents contents;
+    // What the reader left out or repaired, then what the host scene and
+    // the skeleton leave out, one line each, in that order.
+    std::vector<std::string> warnings;
+    std::string error;   // why nothing can be converted (the file cannot be read, or holds no mesh and no bone); empty on success
+    std::string badClip; // --clip names no clip of the file: what to say, listing its clips
+};
+
+// Reads choices.inputPath in a child process (assimp may crash on a
+// malformed file) and fills scene, which must hold nothing but its root,
+// with the clips choices.clip asks for at choices.framesPerSecond. A file
+// that cannot be read, or a bad clip, sets only error or badClip and leaves
+// scene empty; a file with nothing to convert sets error after the rest.
+// The scene owns everything made.
+SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
+
+// After the export: puts the textures of the converted scene's materials
+// beside outputPath (import/texture_placement.h). Returns one warning per
+// texture not placed.
+std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);

@@ -1,0 +1,16 @@
+// The options dialog's control ids that a user clicks, in order, to leave it
+// with a set of options. Standard library and the dialog's ids only, so that
+// the command-line program and the Windows host program (winhost/, built
+// with MinGW) click the dialog alike.
+#pragma once
+
+#include <vector>
+
+#include "model/export_options.h"
+
+// Control ids in click order: a box that enables another before it
+// (GeometricObjects before Materials, Bones before Animation), since a click
+// on a disabled box does nothing; then the refinements; then "All" (with
+// all; it ticks the other four itself) or "Export". Expects the options
+// reachable: no animation without bones, no materials without geometry.
+std::vector<int> OptionClicks(const ExportOptions& wanted, bool all);
