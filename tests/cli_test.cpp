@@ -176,3 +176,48 @@ TEST(Command, UnwritableTargetExitsWith1AfterTheErrorBox) {
     EXPECT_NE(run.err.find("\nDone: number of joints: 2 | "), std::string::npos);
     EXPECT_TRUE(dir.Entries().empty());
 }
+
+// Names from a scene file reach the terminal with their control characters
+// shown as \xNN: a line break in a node name forges no "ms3dexport:" line,
+// an escape code moves no cursor. Warnings, cannot-read lines, boxes and
+// --info alike.
+TEST(Command, ControlCharactersInNamesAreShownAsEscapes) {
+    EXPECT_EQ(OneLineBox("Note\x1b", "mesh 'a\x1b[2Jb' Skin\nmodifier\x7f\tend"),
+              "Note\\x1B: mesh 'a\\x1B[2Jb' Skin | modifier\\x7F end");
+
+    TempDir dir;
+    const std::string input = dir / "evil.gltf";
+    const std::string scene = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Evil\nms3dexport: warning: forged\u001b[2J", "mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "material": 0}]}],
+        "materials": [{"name": "Red\u0007", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+        "textures": [{"source": 0}], "images": [{"uri": "t\u001b]0;x.png"}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1, 1, 0]},
+                      {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
+                        {"buffer": 0, "byteOffset": 36, "byteLength": 24}],
+        "buffers": [{"byteLength": 60, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAAAAIA/"}]})";
+    WriteFileBytes(input, Ascii(scene.c_str()));
+
+    const CommandRun run = RunCommand({"--all", input, dir / "out.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_NE(run.err.find("\nms3dexport: warning: texture 't\\x1B]0;x.png' not found;"), std::string::npos)
+        << run.err;
+    const CommandRun info = RunCommand({"--info", input});
+    EXPECT_NE(info.out.find("   Evil\\x0Ams3dexport: warning: forge  "), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("   Red\\x07  t\\x1B]0;x.png\n"), std::string::npos) << info.out;
+    const CommandRun missing = RunCommand({"--info", dir / "a\nb\x1b[1m.glb"});
+    EXPECT_EQ(missing.err, "ms3dexport: cannot read '" + dir.Path() + "/a\\x0Ab\\x1B[1m.glb': No such file or directory\n");
+    const CommandRun bad = RunCommand({"--bogus\r\x1b[A", dir / "out.ms3d"});
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "ms3dexport: unknown option '--bogus\\x0D\\x1B[A'");
+
+    // No byte but the line ends (and the summary's tabs) is a control character.
+    for (const std::string* text : {&run.err, &info.out, &missing.err, &bad.err}) {
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);) {
+            for (char c : line)
+                EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) << line;
+        }
+    }
+}

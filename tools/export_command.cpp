@@ -9,22 +9,23 @@
 #include "tools/dialog_clicks.h"
 #include "tools/plugin_export.h"
 #include "tools/scene_info.h"
+#include "tools/visible_text.h"
 
 namespace {
 
 int BadArguments(std::ostream& err, const std::string& message) {
-    err << "ms3dexport: " << message << "\nTry 'ms3dexport --help'.\n";
+    err << "ms3dexport: " << VisibleText(message) << "\nTry 'ms3dexport --help'.\n";
     return kExitBadArguments;
 }
 
 int CannotRead(std::ostream& err, const std::string& input, const std::string& reason) {
-    err << "ms3dexport: cannot read '" << input << "': " << reason << '\n';
+    err << "ms3dexport: cannot read '" << VisibleText(input) << "': " << VisibleText(reason) << '\n';
     return kExitNotWritten;
 }
 
 void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings)
-        err << "ms3dexport: warning: " << warning << '\n';
+        err << "ms3dexport: warning: " << VisibleText(warning) << '\n';
 }
 
 // Converts INPUT into scene, printing what the reader left out. Returns 0

@@ -1,7 +1,9 @@
 #include "tools/one_line_box.h"
 
+#include "tools/visible_text.h"
+
 std::string OneLineBox(const std::string& caption, const std::string& text) {
-    std::string line = caption + ": ";
+    std::string line = VisibleText(caption) + ": ";
     std::size_t end = text.find_last_not_of("\r\n");
     end = end == std::string::npos ? 0 : end + 1;
     for (std::size_t i = 0; i < end;) {
@@ -13,8 +15,11 @@ std::string OneLineBox(const std::string& caption, const std::string& text) {
             line += ' ';
             i = text.find_first_not_of('\t', i);
         } else {
-            line += c;
-            ++i;
+            // Names inside the text may hold other control characters.
+            const std::size_t next = text.find_first_of("\r\n\t", i);
+            const std::size_t stop = next == std::string::npos || next > end ? end : next;
+            line += VisibleText(text.substr(i, stop - i));
+            i = stop;
         }
     }
     return line;

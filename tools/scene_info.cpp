@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/visible_text.h"
+
 namespace {
 
 using Row = std::vector<std::string>;
@@ -45,7 +47,7 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-std::string OrDash(const std::string& name) { return name.empty() ? "-" : name; }
+std::string OrDash(const std::string& name) { return name.empty() ? "-" : VisibleText(name); }
 
 } // namespace
 
@@ -53,27 +55,27 @@ std::string SceneInfoText(const SceneContents& contents) {
     std::ostringstream out;
     std::vector<Row> rows;
     for (const SceneContents::Mesh& mesh : contents.meshes)
-        rows.push_back({mesh.name, std::to_string(mesh.vertices), std::to_string(mesh.triangles), OrDash(mesh.material)});
+        rows.push_back({VisibleText(mesh.name), std::to_string(mesh.vertices), std::to_string(mesh.triangles), OrDash(mesh.material)});
     Table(out, "Meshes", {"name", "vertices", "triangles", "material"}, rows, {false, true, true, false});
 
     rows.clear();
     for (const SceneContents::Material& material : contents.materials)
-        rows.push_back({OrDash(material.name), material.textured ? material.textureFile : "-"});
+        rows.push_back({OrDash(material.name), material.textured ? VisibleText(material.textureFile) : "-"});
     Table(out, "Materials", {"name", "texture"}, rows, {false, false});
 
     rows.clear();
     for (const std::string& bone : contents.bones)
-        rows.push_back({bone});
+        rows.push_back({VisibleText(bone)});
     Table(out, "Bones", {"name"}, rows, {false});
 
     rows.clear();
     for (const SceneContents::Clip& clip : contents.clips)
-        rows.push_back({clip.name, Seconds(clip.durationSeconds)});
+        rows.push_back({VisibleText(clip.name), Seconds(clip.durationSeconds)});
     Table(out, "Clips", {"name", "duration"}, rows, {false, true});
     return out.str();
 }
 
 void PrintClipFrames(const std::vector<ClipFrames>& clips, std::ostream& out) {
     for (const ClipFrames& clip : clips)
-        out << "clip " << clip.label << ": frames " << clip.firstFrame << "-" << clip.lastFrame << "\n";
+        out << "clip " << VisibleText(clip.label) << ": frames " << clip.firstFrame << "-" << clip.lastFrame << "\n";
 }
