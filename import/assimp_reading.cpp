@@ -19,6 +19,7 @@
 
 #include "import/animation_reading.h"
 #include "import/embedded_textures.h"
+#include "import/pivot_folding.h"
 
 namespace {
 
@@ -207,8 +208,8 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
 
     AssimpWarnings warnings(scene.warnings);
     Assimp::Importer importer;
-    // FBX pivots folded into their nodes: no "$AssimpFbx$" helper nodes.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+    // FBX pivots stay helper nodes (assimp's default), which
+    // FoldPivotHelpers folds into their nodes once the channels are read.
     // No validation step: it costs a pass over every array, and the reading
     // below checks every index it follows.
     const aiScene* source = importer.ReadFile(path, aiProcess_Triangulate);
@@ -251,5 +252,6 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
         scene.clips.push_back(ImportedClip{animation.mName.C_Str(), durationSeconds, {}});
     }
     ReadSkinsAndChannels(*source, scene);
+    FoldPivotHelpers(scene);
     return true;
 }

@@ -6,8 +6,15 @@ namespace {
 
 using NodeIndex = std::int32_t;
 
+// A node a skin or a channel names is a bone, the scene's root included
+// (a BVH file's first joint is assimp's root node, and so are some glTF,
+// FBX and Collada roots); of its ancestors, those below the root.
 void MarkBones(const ImportedScene& scene, std::vector<ChosenNode>& nodes) {
     auto mark = [&](NodeIndex node) {
+        if (node < 0 || static_cast<std::size_t>(node) >= nodes.size())
+            return;
+        nodes[static_cast<std::size_t>(node)].bone = true;
+        node = scene.nodes[static_cast<std::size_t>(node)].parent;
         while (node > 0 && !nodes[static_cast<std::size_t>(node)].bone) {
             nodes[static_cast<std::size_t>(node)].bone = true;
             node = scene.nodes[static_cast<std::size_t>(node)].parent;
@@ -18,7 +25,7 @@ void MarkBones(const ImportedScene& scene, std::vector<ChosenNode>& nodes) {
             mark(bone.node);
     for (const ImportedClip& clip : scene.clips) {
         for (const ImportedChannel& channel : clip.channels) {
-            if (channel.node > 0) {
+            if (channel.node >= 0 && static_cast<std::size_t>(channel.node) < nodes.size()) {
                 nodes[static_cast<std::size_t>(channel.node)].animated = true;
                 mark(channel.node);
             }

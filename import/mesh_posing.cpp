@@ -24,7 +24,8 @@ std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector
     const std::size_t count = mesh.positions.size();
     std::vector<BlendedVertex> blended(count);
     for (const ImportedSkinBone& bone : mesh.skin) {
-        const bool named = bone.node > 0 && nodes[static_cast<std::size_t>(bone.node)].bone;
+        const bool named = bone.node >= 0 && static_cast<std::size_t>(bone.node) < nodes.size() &&
+                           nodes[static_cast<std::size_t>(bone.node)].bone;
         const Affine meshToWorld =
             named ? worldAtZero[static_cast<std::size_t>(bone.node)] * AffineFromRows(bone.meshToBone.data())
                   : Affine{};
@@ -45,21 +46,21 @@ std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector
     return blended;
 }
 
-// The node itself or its nearest ancestor that is an animated bone; 0 or
-// less for none.
+// The node itself or its nearest ancestor that is an animated bone (the
+// scene's root too); -1 for none.
 NodeIndex NearestAnimatedBone(const ImportedScene& scene, const std::vector<ChosenNode>& nodes, NodeIndex node) {
-    while (node > 0 && !(nodes[static_cast<std::size_t>(node)].bone && nodes[static_cast<std::size_t>(node)].animated))
+    while (node >= 0 && !(nodes[static_cast<std::size_t>(node)].bone && nodes[static_cast<std::size_t>(node)].animated))
         node = scene.nodes[static_cast<std::size_t>(node)].parent;
     return node;
 }
 
 // A vertex left without weights stays where its node puts it, and moves
-// with the node's nearest animated ancestor (mover, when above 0), as an
+// with the node's nearest animated ancestor (mover, when there is one), as an
 // unskinned mesh would.
 std::vector<std::vector<PlannedWeight>> NormalisedWeights(std::vector<BlendedVertex>& blended, NodeIndex mover) {
     std::vector<std::vector<PlannedWeight>> weights(blended.size());
     for (std::size_t v = 0; v < blended.size(); ++v) {
-        if (blended[v].weights.empty() && mover > 0)
+        if (blended[v].weights.empty() && mover >= 0)
             blended[v].weights.push_back({mover, 1.0f});
         const double total = blended[v].total;
         for (const auto& w : blended[v].weights) {
@@ -95,7 +96,7 @@ PlannedMesh PoseMesh(const ImportedScene& scene, std::size_t node, std::uint32_t
     }
     if (skinned)
         planned.weights = NormalisedWeights(blended, mover);
-    else if (mover > 0)
+    else if (mover >= 0)
         planned.rigidBone = mover; // a node for now, a bone later
     return planned;
 }
@@ -122,8 +123,14 @@ MeshPosing PoseMeshes(const ImportedScene& scene, const BoneChoice& bones, const
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
         for (std::uint32_t meshIndex : scene.nodes[node].meshes) {
             PlannedMesh planned = PoseMesh(scene, node, meshIndex, bones.nodes, worldAtZero);
-            for (const Vec3d& p : planned.worldPositions)
-                bounds.Grow(p);
+            // A mesh whose places are not all numbers is left out of the
+            // host scene (import/host_scene.h), and of the model's size.
+            const bool fits = std::all_of(planned.worldPositions.begin(), planned.worldPositions.end(),
+                                          [](const Vec3d& p) { return FitsFloat(p); });
+            if (fits) {
+                for (const Vec3d& p : planned.worldPositions)
+                    bounds.Grow(p);
+            }
             const bool moved = !planned.weights.empty() || planned.rigidBone >= 0;
             if (moved || planned.droppedWeights > 0)
                 posing.meshes.push_back(std::move(planned));

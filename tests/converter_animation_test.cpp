@@ -23,6 +23,7 @@
 namespace {
 
 const std::string kModels = MS3D_MODELS_DIR;
+const std::string kTestData = MS3D_TEST_DATA_DIR;
 
 struct ProgramRun {
     int status = -1;
@@ -116,8 +117,10 @@ private:
 };
 
 struct FixtureCase {
-    const char* file;
-    const char* clip; // --clip, or "" for the default
+    const char* file;  // in the shared models, or with ours in tests/data
+    const char* clip;  // --clip, or "" for the default
+    bool ours = false;
+    bool foldPivots = false; // the oracle reads with assimp's own pivot folding
 };
 
 std::ostream& operator<<(std::ostream& os, const FixtureCase& c) {
@@ -130,7 +133,7 @@ protected:
 };
 
 TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
-    const std::string input = kModels + "/" + GetParam().file;
+    const std::string input = (GetParam().ours ? kTestData : kModels) + "/" + GetParam().file;
     const std::string output = dir / "out.ms3d";
     std::vector<std::string> args = {"--all"};
     if (GetParam().clip[0]) {
@@ -142,7 +145,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     const ProgramRun run = Convert(args);
     ASSERT_EQ(run.status, 0) << run.err;
 
-    const SourceAnimation source(input);
+    const SourceAnimation source(input, GetParam().foldPivots);
     ASSERT_TRUE(source.Loaded());
     const Ms3dFile file = ReadMs3dFile(output);
     ASSERT_TRUE(file.read) << file.error;
@@ -217,7 +220,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             << FieldText(file.joints[j].name) << " at rest";
     }
     ASSERT_FALSE(sourceJoints.empty());
-    // FBX pivots are folded into their nodes: no helper becomes a bone.
+    // FBX pivot helpers are folded into their nodes: none becomes a bone.
     for (const FileJoint& joint : file.joints)
         EXPECT_EQ(FieldText(joint.name).find("$AssimpFbx$"), std::string::npos) << FieldText(joint.name);
 
@@ -275,6 +278,29 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
               << size << ")\n";
 }
 
+// A BVH file's first joint is assimp's root node: it becomes a joint like
+// the others, its moves and turns its own, and the skin keeps its weights.
+TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
+    const struct {
+        const char* file;
+        const char* root;
+    } cases[] = {{"walk.bvh", "Hips"}, {"animated_root.gltf", "Root"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const ProgramRun run = Convert({kTestData + "/" + c.file, dir / "out.ms3d"});
+        ASSERT_EQ(run.status, kExitWritten) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+        ASSERT_TRUE(file.read) << file.error;
+        const int root = JointIndex(file, c.root);
+        ASSERT_GE(root, 0);
+        EXPECT_FALSE(file.joints[static_cast<std::size_t>(root)].rotationKeys.empty());
+        for (std::size_t v = 0; v < file.vertices.size(); ++v)
+            EXPECT_NE(file.vertices[v].boneId, 255) << "vertex " << v << " bound to no joint";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                          ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
                                            FixtureCase{"gltf/quad_skin.glb", "all"},
@@ -282,6 +308,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            FixtureCase{"x/anim_test.x", "all"},
                                            FixtureCase{"x/Testwuson.X", "all"},
                                            FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
-                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"}));
+                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"},
+                                           // An animated root: every BVH file's first joint.
+                                           FixtureCase{"walk.bvh", "all", true},
+                                           FixtureCase{"animated_root.gltf", "all", true},
+                                           // Two takes of a node with a pre-rotation and a pivot.
+                                           FixtureCase{"pivot_takes.fbx", "all", true},
+                                           FixtureCase{"pivot_takes.fbx", "Nod", true},
+                                           FixtureCase{"pre_rotation_takes.fbx", "all", true, true}));
 
 } // namespace

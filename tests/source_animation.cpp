@@ -70,8 +70,9 @@ aiMatrix4x4 WithoutScale(const aiMatrix4x4& m) {
     return r;
 }
 
-SourceAnimation::SourceAnimation(const std::string& path) : importer(std::make_unique<Assimp::Importer>()) {
-    importer->SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+SourceAnimation::SourceAnimation(const std::string& path, bool foldPivots)
+    : importer(std::make_unique<Assimp::Importer>()) {
+    importer->SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, !foldPivots);
     scene = importer->ReadFile(path, aiProcess_Triangulate);
     if (scene && !scene->mRootNode)
         scene = nullptr;

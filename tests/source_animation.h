@@ -32,9 +32,11 @@ struct SourceVertex {
 
 class SourceAnimation {
 public:
-    // Reads as the converter does: triangulated, FBX pivots folded into
-    // their nodes.
-    explicit SourceAnimation(const std::string& path);
+    // Reads as assimp's viewer does: triangulated, FBX pivots kept as
+    // helper nodes, whose channels turn them. With foldPivots, assimp folds
+    // the pivots into their nodes instead: the truth for a node with only a
+    // pre-rotation, which assimp 5.2's viewer turns twice.
+    explicit SourceAnimation(const std::string& path, bool foldPivots = false);
     ~SourceAnimation();
 
     bool Loaded() const { return scene != nullptr; }
