@@ -2,6 +2,7 @@
 #include "import/animation_reading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <unordered_map>
 
@@ -35,33 +36,48 @@ ImportedSkinBone ReadBone(const aiBone& bone, const NodeIndex& nodes) {
     return imported;
 }
 
-// assimp's key times are ticks; ours seconds. Lists are put in time order
-// (stable, so of two keys at one time the later in the file wins when
-// planning looks them up).
+// Lists are put in time order (stable, so of two keys at one time the later
+// in the file wins when planning looks them up).
 template <class Key>
 void SortByTime(std::vector<Key>& keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.seconds < b.seconds; });
 }
 
-ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double ticksPerSecond) {
+bool AllFinite(double seconds, const float* values, std::size_t count) {
+    return std::isfinite(seconds) && std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+}
+bool IsFinite(const ImportedVectorKey& key) { return AllFinite(key.seconds, key.value.data(), key.value.size()); }
+bool IsFinite(const ImportedRotationKey& key) { return AllFinite(key.seconds, key.wxyz.data(), key.wxyz.size()); }
+
+// Keys whose time or value is not a number (or infinite) are left out and
+// counted into *dropped: their neighbours interpolate over them.
+template <class Key, class SourceKey, class Convert>
+void ReadKeys(const SourceKey* keys, unsigned count, Convert convert, std::vector<Key>& into, std::size_t* dropped) {
+    for (unsigned k = 0; k < count; ++k) {
+        const Key key = convert(keys[k]);
+        if (IsFinite(key))
+            into.push_back(key);
+        else
+            ++*dropped;
+    }
+    SortByTime(into);
+}
+
+// assimp's key times are ticks; ours seconds.
+ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double ticksPerSecond,
+                            std::size_t* dropped) {
     ImportedChannel imported;
     imported.node = node;
-    for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
-        const aiVectorKey& key = channel.mPositionKeys[k];
-        imported.positions.push_back({key.mTime / ticksPerSecond, {key.mValue.x, key.mValue.y, key.mValue.z}});
-    }
-    for (unsigned k = 0; k < channel.mNumRotationKeys; ++k) {
-        const aiQuatKey& key = channel.mRotationKeys[k];
-        imported.rotations.push_back(
-            {key.mTime / ticksPerSecond, {key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z}});
-    }
-    for (unsigned k = 0; k < channel.mNumScalingKeys; ++k) {
-        const aiVectorKey& key = channel.mScalingKeys[k];
-        imported.scales.push_back({key.mTime / ticksPerSecond, {key.mValue.x, key.mValue.y, key.mValue.z}});
-    }
-    SortByTime(imported.positions);
-    SortByTime(imported.rotations);
-    SortByTime(imported.scales);
+    auto vector = [ticksPerSecond](const aiVectorKey& key) {
+        return ImportedVectorKey{key.mTime / ticksPerSecond, {key.mValue.x, key.mValue.y, key.mValue.z}};
+    };
+    auto rotation = [ticksPerSecond](const aiQuatKey& key) {
+        return ImportedRotationKey{key.mTime / ticksPerSecond,
+                                   {key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z}};
+    };
+    ReadKeys(channel.mPositionKeys, channel.mNumPositionKeys, vector, imported.positions, dropped);
+    ReadKeys(channel.mRotationKeys, channel.mNumRotationKeys, rotation, imported.rotations, dropped);
+    ReadKeys(channel.mScalingKeys, channel.mNumScalingKeys, vector, imported.scales, dropped);
     return imported;
 }
 
@@ -81,6 +97,7 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
     }
 
     const std::size_t clips = std::min<std::size_t>(source.mNumAnimations, scene.clips.size());
+    std::size_t droppedKeys = 0;
     for (std::size_t a = 0; a < clips; ++a) {
         const aiAnimation& animation = *source.mAnimations[a];
         const double ticksPerSecond = TicksPerSecond(animation);
@@ -93,7 +110,10 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
             if (node < 0 || taken[static_cast<std::size_t>(node)])
                 continue;
             taken[static_cast<std::size_t>(node)] = true;
-            scene.clips[a].channels.push_back(ReadChannel(channel, node, ticksPerSecond));
+            scene.clips[a].channels.push_back(ReadChannel(channel, node, ticksPerSecond, &droppedKeys));
         }
     }
+    if (droppedKeys > 0)
+        scene.warnings.push_back(std::to_string(droppedKeys) +
+                                 " animation keys left out: their time or value is not a number");
 }

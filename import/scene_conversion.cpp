@@ -38,6 +38,11 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
     const SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond);
+    if (!skeleton.error.empty()) {
+        Append(conversion.warnings, conversion.source.warnings);
+        conversion.error = skeleton.error;
+        return conversion;
+    }
     conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond);
     conversion.clips = ClipFramesOf(skeleton, conversion.source);
     conversion.contents = ContentsOf(conversion.source, conversion.summary);

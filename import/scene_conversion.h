@@ -61,7 +61,8 @@ struct SceneConversion {
 // malformed file) and fills scene, which must hold nothing but its root,
 // with the clips choices.clip asks for at choices.framesPerSecond. A file
 // that cannot be read, or a bad clip, sets only error or badClip and leaves
-// scene empty; a file with nothing to convert sets error after the rest.
+// scene empty; so does a bone whose rest pose is not a number, after the
+// reader's warnings. A file with nothing to convert sets error after the rest.
 // The scene owns everything made.
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 

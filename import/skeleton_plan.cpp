@@ -4,10 +4,13 @@
 // key sampling, and the bones in order with their translation carriers.
 #include "import/skeleton_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "host/max_types.h"
 #include "import/bone_choice.h"
+#include "import/clip_choice.h"
 #include "import/key_sampling.h"
 #include "import/mesh_posing.h"
 #include "import/source_pose.h"
@@ -15,21 +18,43 @@
 
 namespace {
 
+// The host's last frame at fps: its times are 32-bit tick counts, and the
+// largest one stands for "forever".
+long LastHostFrame(int fps) {
+    return static_cast<long>(TIME_PosInfinity - 1) / (TIME_TICKSPERSEC / fps);
+}
+
 // Clips one after another, a frame apart; each spans whole frames so that
-// its last key lies inside the exported range.
-std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector<int>& chosen, int fps) {
+// its last key lies inside the exported range. Float noise in a duration
+// (0.5000006 s at 30 fps) does not add a frame. A clip that runs past the
+// host's last frame is cut there, and the clips after it are left out; the
+// first one cut goes to *cutClip.
+std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector<int>& chosen, int fps,
+                                   int* cutClip) {
+    const long lastFrame = LastHostFrame(fps);
     std::vector<PlacedClip> placed;
     long frame = 0;
     for (int clip : chosen) {
+        if (frame > lastFrame) {
+            *cutClip = *cutClip < 0 ? clip : *cutClip;
+            break;
+        }
         double duration = scene.clips[static_cast<std::size_t>(clip)].durationSeconds;
         if (!std::isfinite(duration) || duration < 0)
             duration = 0;
+        const double frames = std::ceil(duration * fps - 1e-4);
         PlacedClip at;
         at.clip = clip;
-        at.durationSeconds = duration;
         at.firstFrame = frame;
-        at.lastFrame = frame + static_cast<long>(std::ceil(duration * fps - 1e-6));
         at.startSeconds = static_cast<double>(frame) / fps;
+        if (frames > static_cast<double>(lastFrame - frame)) {
+            *cutClip = *cutClip < 0 ? clip : *cutClip;
+            at.lastFrame = lastFrame;
+            at.durationSeconds = static_cast<double>(lastFrame - frame) / fps;
+        } else {
+            at.lastFrame = frame + static_cast<long>(frames);
+            at.durationSeconds = duration;
+        }
         placed.push_back(at);
         frame = at.lastFrame + 2;
     }
@@ -47,21 +72,55 @@ void NameBones(std::vector<PlannedMesh>& meshes, const std::vector<std::int32_t>
     }
 }
 
+// The first bone whose place at time 0 is not a number (nor a float), as
+// the error that names it; "" when there is none.
+std::string NonFiniteRest(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtZero) {
+    for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
+        if (bones.nodes[node].bone && !FitsFloat(worldAtZero[node]))
+            return "the rest pose of bone '" + scene.nodes[node].name + "' is not a number";
+    }
+    return "";
+}
+
+// What the bones' rests and keys hold, once more after the products of
+// planning: a rest that is not a number gives the error, keys are left out.
+std::string CheckPlannedNumbers(std::vector<PlannedBone>& bones, std::size_t* droppedKeys) {
+    for (PlannedBone& bone : bones) {
+        if (!FitsFloat(bone.restLocal))
+            return "the rest pose of bone '" + bone.name + "' is not a number";
+        const std::size_t before = bone.rotations.size() + bone.positions.size();
+        bone.rotations.erase(std::remove_if(bone.rotations.begin(), bone.rotations.end(),
+                                            [](const PlannedRotationKey& k) { return !FitsFloat(k.rotation); }),
+                             bone.rotations.end());
+        bone.positions.erase(std::remove_if(bone.positions.begin(), bone.positions.end(),
+                                            [](const PlannedPositionKey& k) { return !FitsFloat(k.position); }),
+                             bone.positions.end());
+        *droppedKeys += before - bone.rotations.size() - bone.positions.size();
+    }
+    return "";
+}
+
 } // namespace
 
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond) {
     SkeletonPlan plan;
-    plan.clips = PlaceClips(scene, clips, framesPerSecond > 0 ? framesPerSecond : 30);
+    plan.clips = PlaceClips(scene, clips, framesPerSecond > 0 ? framesPerSecond : 30, &plan.cutClip);
     plan.lastFrame = plan.clips.empty() ? 0 : plan.clips.back().lastFrame;
 
     // Time 0 is the first clip's start.
     const SourcePose pose(scene);
     const std::vector<Affine> worldAtZero = pose.World(plan.clips.empty() ? -1 : plan.clips.front().clip, 0);
     const BoneChoice bones = ChooseBones(scene, worldAtZero);
+    plan.error = NonFiniteRest(scene, bones, worldAtZero);
+    if (!plan.error.empty())
+        return plan;
     MeshPosing posing = PoseMeshes(scene, bones, worldAtZero);
     const KeySampling keys = SampleKeys(scene, pose, plan.clips, bones, worldAtZero);
     PlacedBones placed = AddTranslationCarriers(scene, bones, keys, worldAtZero, posing.modelSize);
     NameBones(posing.meshes, placed.boneOfNode);
+    plan.error = CheckPlannedNumbers(placed.bones, &plan.droppedKeys);
+    if (!plan.error.empty())
+        return plan;
 
     plan.bones = std::move(placed.bones);
     plan.boneOfNode = std::move(placed.boneOfNode);
@@ -80,6 +139,13 @@ std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedS
             notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +
                             scene.meshes[mesh.mesh].name + "' left out (not a number, negative, or naming no node or vertex)");
     }
+    if (plan.cutClip >= 0)
+        notes.push_back("clip " + ClipLabel(scene.clips[static_cast<std::size_t>(plan.cutClip)]) +
+                        " runs past the host's last time (" +
+                        std::to_string((TIME_PosInfinity - 1) / TIME_TICKSPERSEC) +
+                        " s, about 124 hours); the timeline is cut there");
+    if (plan.droppedKeys > 0)
+        notes.push_back(std::to_string(plan.droppedKeys) + " joint keys left out: their pose is not a number");
     if (plan.scaledBones > 0)
         notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
                         (plan.scaledBones == 1 ? " bone" : " bones") +

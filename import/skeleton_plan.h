@@ -77,18 +77,25 @@ struct SkeletonPlan {
     std::vector<PlannedMesh> meshes;       // skinned or rigidly bound meshes only
     std::vector<PlacedClip> clips;
     long lastFrame = 0;                    // the timeline's end, in frames
+    int cutClip = -1;                      // the first clip cut at the host's last time (index into ImportedScene::clips), or -1
     std::size_t scaledBones = 0;           // bones the clips scale (the file cannot)
     std::size_t droppedPositionChannels = 0; // position keys that never move a bone
     std::size_t carriers = 0;
     double modelSize = 0;                  // bounding-box diagonal at time 0
+    std::size_t droppedKeys = 0;           // keys whose pose is not a number (their neighbours interpolate)
+    // Why the skeleton cannot be written at all: a bone whose rest pose is
+    // not a number. Empty when it can; when not, nothing else here is to be used.
+    std::string error;
 };
 
 // Plans the skeleton of scene with the clips given (indices into
 // scene.clips, in timeline order; empty: a still skeleton in the nodes' own
 // pose) at framesPerSecond. Bones: every node a mesh's bones name, every node
-// with a channel in any clip, and their ancestors below the root.
+// with a channel in any clip, and their ancestors below the root. Nothing
+// planned holds a number that is not finite or leaves a float's range: a
+// key that would is left out, a bone whose rest would sets error.
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
 
 // The notes the plan gives the user, one line each: weights left out per
-// mesh, bones the clips scale.
+// mesh, a timeline cut at the host's last time, bones the clips scale.
 std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);

@@ -9,16 +9,20 @@
 namespace {
 
 // The two keys around t and the fraction between them; one key when t lies
-// at or outside the list's ends.
+// at or outside the list's ends. A time that is not a number, or keys whose
+// times are not (the reader leaves those out, but this never trusts it),
+// take the first key: no index ever leaves the list.
 template <class Key>
 std::size_t KeyPair(const std::vector<Key>& keys, double t, double* fraction) {
     *fraction = 0;
-    if (t <= keys.front().seconds)
+    if (!(t > keys.front().seconds))
         return 0;
     if (t >= keys.back().seconds)
         return keys.size() - 1;
     auto next = std::upper_bound(keys.begin(), keys.end(), t,
                                  [](double time, const Key& k) { return time < k.seconds; });
+    if (next == keys.begin() || next == keys.end())
+        return 0;
     const std::size_t i = static_cast<std::size_t>(next - keys.begin()) - 1;
     const double span = keys[i + 1].seconds - keys[i].seconds;
     *fraction = span > 0 ? (t - keys[i].seconds) / span : 0;

@@ -2,6 +2,7 @@
 #include "import/source_transform.h"
 
 #include <cmath>
+#include <limits>
 
 Affine AffineFromRows(const float* rows12) {
     Affine a;
@@ -170,4 +171,18 @@ Quatd Slerp(const Quatd& a, const Quatd& bIn, double t) {
 
 double Distance(const Vec3d& a, const Vec3d& b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+bool FitsFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+
+bool FitsFloat(const Vec3d& v) { return FitsFloat(v[0]) && FitsFloat(v[1]) && FitsFloat(v[2]); }
+
+bool FitsFloat(const Quatd& q) { return FitsFloat(q.w) && FitsFloat(q.x) && FitsFloat(q.y) && FitsFloat(q.z); }
+
+bool FitsFloat(const Affine& a) {
+    for (const auto& row : a.m)
+        for (double v : row)
+            if (!FitsFloat(v))
+                return false;
+    return true;
 }

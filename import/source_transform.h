@@ -48,5 +48,12 @@ Quatd RotationOf(const Affine& a);
 Quatd Slerp(const Quatd& a, const Quatd& b, double t);
 
 double Distance(const Vec3d& a, const Vec3d& b);
+
+// Whether the numbers survive as the file's floats: finite, and within a
+// float's range.
+bool FitsFloat(double v);
+bool FitsFloat(const Vec3d& v);
+bool FitsFloat(const Quatd& q);
+bool FitsFloat(const Affine& a);
 // The determinant of the transform's 3 x 3 part (negative: it mirrors).
 double Determinant(const Affine& a);

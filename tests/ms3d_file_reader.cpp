@@ -1,5 +1,6 @@
 #include "ms3d_file_reader.h"
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -193,3 +194,50 @@ std::string NameField(const std::string& text, std::size_t size) {
 }
 
 std::string FieldText(const std::string& field) { return field.substr(0, field.find('\0')); }
+
+namespace {
+
+template <std::size_t N>
+bool Finite(const std::array<float, N>& values) {
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+std::string Where(const char* what, std::size_t index, const char* part) {
+    return std::string(what) + " " + std::to_string(index) + " " + part;
+}
+
+} // namespace
+
+std::string FirstNonFiniteFloat(const Ms3dFile& file) {
+    for (std::size_t v = 0; v < file.vertices.size(); ++v)
+        if (!Finite(file.vertices[v].position))
+            return Where("vertex", v, "position");
+    for (std::size_t t = 0; t < file.triangles.size(); ++t) {
+        const FileTriangle& tri = file.triangles[t];
+        if (!Finite(tri.normals[0]) || !Finite(tri.normals[1]) || !Finite(tri.normals[2]))
+            return Where("triangle", t, "normal");
+        if (!Finite(tri.s) || !Finite(tri.t))
+            return Where("triangle", t, "texture coordinate");
+    }
+    for (std::size_t m = 0; m < file.materials.size(); ++m) {
+        const FileMaterial& mat = file.materials[m];
+        if (!Finite(mat.ambient) || !Finite(mat.diffuse) || !Finite(mat.specular) || !Finite(mat.emissive) ||
+            !std::isfinite(mat.shininess) || !std::isfinite(mat.transparency))
+            return Where("material", m, "colour, shininess or transparency");
+    }
+    if (!std::isfinite(file.framesPerSecond) || !std::isfinite(file.currentTime))
+        return "frame rate or current time";
+    for (std::size_t j = 0; j < file.joints.size(); ++j) {
+        const FileJoint& joint = file.joints[j];
+        if (!Finite(joint.rotation) || !Finite(joint.position))
+            return Where("joint", j, "rest");
+        for (const auto* keys : {&joint.rotationKeys, &joint.positionKeys})
+            for (const FileKey& key : *keys)
+                if (!std::isfinite(key.time) || !Finite(key.value))
+                    return Where("joint", j, "key");
+    }
+    return "";
+}

@@ -82,6 +82,10 @@ struct Ms3dFile {
 Ms3dFile ParseMs3d(const std::vector<std::uint8_t>& bytes);
 Ms3dFile ReadMs3dFile(const std::string& path);
 
+// Where the file holds a float that is not a finite number ("vertex 3
+// position"), the first one met; "" when every float is finite.
+std::string FirstNonFiniteFloat(const Ms3dFile& file);
+
 // A name field as it should stand in the file: text, then zero bytes up to
 // size.
 std::string NameField(const std::string& text, std::size_t size = 32);
