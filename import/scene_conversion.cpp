@@ -32,7 +32,7 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) {
     SceneConversion conversion;
     conversion.inputPath = choices.inputPath;
-    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error))
+    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits))
         return conversion;
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))

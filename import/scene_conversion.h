@@ -13,12 +13,14 @@
 #include "import/clip_choice.h"
 #include "import/host_scene.h"
 #include "import/imported_scene.h"
+#include "import/isolated_reading.h"
 #include "memhost/memory_scene.h"
 
 struct ConversionChoices {
     std::string inputPath;
     std::string clip;         // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+    ReadLimits limits;        // --read-timeout, --read-memory
 };
 
 // What --info lists of a converted scene, as the host holds it.

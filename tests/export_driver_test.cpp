@@ -45,10 +45,16 @@ std::atomic<long> liveAllocations{0};
 // Kept out of line: inlined into a caller, the pairing of new with free()
 // below looks mismatched to the compiler's checks, though both ends are
 // replaced together.
+// As the library's own: a failed allocation calls the new handler (the
+// converter's reading child has one) before it gives up.
 __attribute__((noinline)) void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
+    void* p = nullptr;
+    while (!(p = std::malloc(size ? size : 1))) {
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
     ++liveAllocations;
     return p;
 }

@@ -15,7 +15,7 @@ const std::string kModels = MS3D_MODELS_DIR;
 
 TEST(SceneConversion, aFileThatCannotBeReadGivesItsReasonAndNothingElse) {
     MemScene scene;
-    const SceneConversion conversion = ConvertScene({kModels + "/no-such-file.glb", "", 30}, scene);
+    const SceneConversion conversion = ConvertScene({kModels + "/no-such-file.glb", "", 30, {}}, scene);
     EXPECT_FALSE(conversion.error.empty());
     EXPECT_TRUE(conversion.badClip.empty());
     EXPECT_TRUE(conversion.warnings.empty());
@@ -24,7 +24,7 @@ TEST(SceneConversion, aFileThatCannotBeReadGivesItsReasonAndNothingElse) {
 
 TEST(SceneConversion, anUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
     MemScene scene;
-    const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "Jump", 30}, scene);
+    const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "Jump", 30, {}}, scene);
     EXPECT_EQ(conversion.badClip,
               "no clip 'Jump'; the file's clips: 0 'Wuson_Run', 1 'Wuson_Walk', 2 'Wuson_Bind'");
     EXPECT_TRUE(conversion.error.empty());
@@ -34,7 +34,7 @@ TEST(SceneConversion, anUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
 
 TEST(SceneConversion, allClipsFollowEachOtherAFrameApartAndEveryClipIsListed) {
     MemScene scene;
-    const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "all", 30}, scene);
+    const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "all", 30, {}}, scene);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error;
     ASSERT_EQ(conversion.clips.size(), 3u);
     EXPECT_EQ(conversion.clips[0].label, "'Wuson_Run'");
@@ -51,7 +51,7 @@ TEST(SceneConversion, allClipsFollowEachOtherAFrameApartAndEveryClipIsListed) {
 
 TEST(SceneConversion, contentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput) {
     MemScene scene;
-    const SceneConversion conversion = ConvertScene({kModels + "/gltf/BoxTextured.glb", "", 30}, scene);
+    const SceneConversion conversion = ConvertScene({kModels + "/gltf/BoxTextured.glb", "", 30, {}}, scene);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error;
     ASSERT_EQ(conversion.contents.meshes.size(), 1u);
     EXPECT_EQ(conversion.contents.meshes[0].vertices, 24);

@@ -35,6 +35,47 @@ bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error)
     return true;
 }
 
+// --read-timeout: seconds, digits with at most one decimal point, more than
+// 0 and at most a million.
+bool ParseSeconds(const std::string& text, double* seconds) {
+    const bool plain = !text.empty() && text.size() <= 16 && text.find_first_not_of("0123456789.") == std::string::npos &&
+                       text.find('.') == text.rfind('.') && text != ".";
+    const double value = plain ? std::strtod(text.c_str(), nullptr) : 0;
+    if (!(value > 0 && value <= 1e6))
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// --read-memory: whole MiB, from 1 to 2^30 (a pebibyte).
+bool ParseMegabytes(const std::string& text, long long* megabytes) {
+    const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    const long long value = digits ? std::atoll(text.c_str()) : 0;
+    if (value < 1 || value > (1LL << 30))
+        return false;
+    *megabytes = value;
+    return true;
+}
+
+// The value of a switch that takes one into parsed; "" or what is wrong.
+std::string TakeValue(const std::string& name, const std::string& value, Arguments& parsed) {
+    std::string error;
+    if (name == "--fps")
+        return ParseFramesPerSecond(value, &parsed.framesPerSecond, &error) ? "" : error;
+    if (name == "--read-timeout")
+        return ParseSeconds(value, &parsed.readTimeoutSeconds)
+                   ? ""
+                   : "--read-timeout wants seconds, a number above 0 (such as 120 or 0.5), not '" + value + "'";
+    if (name == "--read-memory")
+        return ParseMegabytes(value, &parsed.readMemoryMegabytes)
+                   ? ""
+                   : "--read-memory wants a whole number of megabytes above 0, not '" + value + "'";
+    if (value.empty())
+        return "--clip needs a clip's name or index, or all";
+    parsed.clip = value;
+    return "";
+}
+
 Arguments Request(Arguments::Request request) {
     Arguments parsed;
     parsed.request = request;
@@ -69,19 +110,11 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.request = Arguments::Request::Info;
         return "";
     }
-    // The animation switches take a value and tick no box.
-    if (arg == "--clip" || arg == "--fps") {
+    // The animation and reading switches take a value and tick no box.
+    if (arg == "--clip" || arg == "--fps" || arg == "--read-timeout" || arg == "--read-memory") {
         if (*i + 1 >= args.size())
             return arg + " needs a value";
-        const std::string& value = args[++*i];
-        if (arg == "--fps") {
-            std::string error;
-            return ParseFramesPerSecond(value, &parsed.framesPerSecond, &error) ? "" : error;
-        }
-        if (value.empty())
-            return "--clip needs a clip's name or index, or all";
-        parsed.clip = value;
-        return "";
+        return TakeValue(arg, args[++*i], parsed);
     }
     *ticksABox = true;
     if (arg == "--all") {
@@ -186,6 +219,9 @@ const char* UsageText() {
            "                         first clip)\n"
            "  --fps N                frames per second of the file; N must divide 4800\n"
            "                         (default 30)\n"
+           "  --read-timeout S       give up reading INPUT after S seconds (default 120)\n"
+           "  --read-memory MB       give up reading INPUT past MB megabytes of address\n"
+           "                         space (default 4096, or 64 times INPUT's size)\n"
            "  --info                 print the meshes, materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
            "  --help                 print this help and exit\n"
@@ -214,7 +250,7 @@ const char* UsageText() {
            "\"Caption: text\", with the text's line breaks shown as \" | \" and its tabs as a\n"
            "space. The closing summary is also printed as it is to standard output. What\n"
            "the reader leaves out or cannot find is printed to standard error as\n"
-           "\"ms3dexport: warning: ...\".\n"
+           "\"ms3dexport: warning: ...\". Control characters in names are shown as \\xNN.\n"
            "\n"
            "Exit status: 0 the file was written (or --info printed), 1 it was not (INPUT\n"
            "cannot be read, or the file cannot be written), 2 bad arguments.\n";

@@ -19,6 +19,8 @@ struct Arguments {
     std::string outputPath; // the file to write
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+    double readTimeoutSeconds = 120; // --read-timeout: the reader's time
+    long long readMemoryMegabytes = 0; // --read-memory: the reader's address space in MiB; 0 for the default
     std::string error;      // for Invalid: what is wrong, one line
 };
 

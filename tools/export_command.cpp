@@ -31,7 +31,10 @@ void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
 // Converts INPUT into scene, printing what the reader left out. Returns 0
 // when there is a scene to export, else the exit status, after saying why.
 int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversion, std::ostream& err) {
-    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond}, scene);
+    ReadLimits limits;
+    limits.seconds = parsed.readTimeoutSeconds;
+    limits.addressSpaceBytes = static_cast<std::uint64_t>(parsed.readMemoryMegabytes) << 20;
+    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits}, scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
         return BadArguments(err, conversion.badClip);

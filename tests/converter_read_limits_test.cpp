@@ -1,0 +1,188 @@
+// The reading child's bounds: its time, its address space, and its life
+// ending with its parent's. A file that keeps assimp busy or growing ends
+// with one "cannot read" line and writes nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <csignal>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "import/isolated_reading.h"
+#include "test_support.h"
+#include "tools/arguments.h"
+#include "tools/export_command.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool kAddressSanitizer = true;
+#else
+const bool kAddressSanitizer = false;
+#endif
+
+const std::string kWuson = std::string(MS3D_MODELS_DIR) + "/x/Testwuson.X";
+
+struct CommandRun {
+    int status = -1;
+    std::string out, err;
+};
+
+CommandRun RunProgram(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = RunExportCommand(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Readers for the child, standing in for assimp.
+bool NeverEnds(const std::string&, ImportedScene&, std::string*) {
+    for (;;)
+        pause();
+}
+
+bool GrowsForEver(const std::string&, ImportedScene& scene, std::string*) {
+    for (;;)
+        scene.warnings.push_back(std::string(1 << 20, 'x'));
+}
+
+// The pipe on which ReportsItselfAndWaits tells its process id.
+int readerReport = -1;
+
+bool ReportsItselfAndWaits(const std::string&, ImportedScene&, std::string*) {
+    const pid_t self = getpid();
+    if (write(readerReport, &self, sizeof self) != sizeof self)
+        _exit(3);
+    for (;;)
+        pause();
+}
+
+// The address space this process holds, in bytes: the reading child starts
+// with as much.
+std::uint64_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+TEST(ReadLimits, switchesTakeSecondsAndMegabytes) {
+    const Arguments parsed = ParseArguments({"--read-timeout", "0.5", "--read-memory", "512", "in.x", "out.ms3d"});
+    ASSERT_EQ(parsed.request, Arguments::Request::Export) << parsed.error;
+    EXPECT_EQ(parsed.readTimeoutSeconds, 0.5);
+    EXPECT_EQ(parsed.readMemoryMegabytes, 512);
+    const Arguments defaults = ParseArguments({"in.x", "out.ms3d"});
+    EXPECT_EQ(defaults.readTimeoutSeconds, 120);
+    EXPECT_EQ(defaults.readMemoryMegabytes, 0);
+    for (const char* bad : {"0", "-1", "1e3", "inf", "nan", "1.2.3", "", "2000000"})
+        EXPECT_EQ(ParseArguments({"--read-timeout", bad, "in.x", "out.ms3d"}).request, Arguments::Request::Invalid)
+            << bad;
+    for (const char* bad : {"0", "-5", "1.5", "x", "", "99999999999"})
+        EXPECT_EQ(ParseArguments({"--read-memory", bad, "in.x", "out.ms3d"}).request, Arguments::Request::Invalid)
+            << bad;
+}
+
+// Both limits, small, on a shared model: the usual refusal, nothing written.
+TEST(ReadLimits, aReadPastItsTimeOrMemoryIsRefusedAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> limit;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{{"--read-timeout", "0.001"}, "the reader ran out of time"}};
+    if (!kAddressSanitizer)
+        cases.push_back({{"--read-memory", "1"}, "the reader ran out of memory"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempDir dir;
+        std::vector<std::string> args = c.limit;
+        args.insert(args.end(), {kWuson, dir / "out.ms3d"});
+        const CommandRun run = RunProgram(args);
+        EXPECT_EQ(run.status, kExitNotWritten);
+        EXPECT_EQ(run.err, "ms3dexport: cannot read '" + kWuson + "': " + c.reason + "\n");
+        EXPECT_TRUE(dir.Entries().empty());
+    }
+    // Under AddressSanitizer the limit counts from what the child holds, and
+    // running out ends it through the sanitizer's own report, as a crash.
+    if (kAddressSanitizer) {
+        TempDir dir;
+        const CommandRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
+        EXPECT_EQ(run.status, kExitNotWritten);
+        EXPECT_EQ(run.err.rfind("ms3dexport: cannot read '" + kWuson + "': ", 0), 0u) << run.err;
+        EXPECT_TRUE(dir.Entries().empty());
+    }
+}
+
+TEST(ReadLimits, aReaderThatNeverEndsIsKilledAtItsDeadline) {
+    ImportedScene scene;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadSceneIsolated("x", scene, &error, NeverEnds, ReadLimits{0.2, 0}));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(error, "the reader ran out of time");
+    EXPECT_GE(took, 0.2);
+    EXPECT_LT(took, 5.0);
+}
+
+TEST(ReadLimits, aReaderThatKeepsGrowingRunsOutOfMemory) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's allocator ends the child itself when memory runs out";
+    ImportedScene scene;
+    std::string error;
+    const ReadLimits limits{60, AddressSpaceInUse() + (std::uint64_t(64) << 20)};
+    EXPECT_FALSE(ReadSceneIsolated("x", scene, &error, GrowsForEver, limits));
+    EXPECT_EQ(error, "the reader ran out of memory");
+}
+
+// Killing the converter kills its reader too: a helper process plays the
+// one who kills, taking in the reader (as a subreaper) once its parent is
+// gone, and reports how the reader ended.
+TEST(ReadLimits, theReaderDiesWithItsParent) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t helper = fork();
+    ASSERT_GE(helper, 0);
+    if (helper == 0) {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const pid_t converter = fork();
+        if (converter == 0) {
+            readerReport = report[1];
+            ImportedScene scene;
+            std::string error;
+            ReadSceneIsolated("x", scene, &error, ReportsItselfAndWaits, ReadLimits{60, 0});
+            _exit(2);
+        }
+        pid_t reader = -1;
+        pollfd wait{report[0], POLLIN, 0};
+        if (poll(&wait, 1, 10000) != 1 || read(report[0], &reader, sizeof reader) != sizeof reader)
+            _exit(4);
+        kill(converter, SIGKILL);
+        waitpid(converter, nullptr, 0);
+        int status = 0;
+        for (int tries = 0; tries < 500; ++tries) {
+            if (waitpid(reader, &status, WNOHANG) == reader)
+                _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 5);
+            usleep(10000);
+        }
+        kill(reader, SIGKILL);
+        _exit(6); // still running five seconds after its parent died
+    }
+    close(report[0]);
+    close(report[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
