@@ -8,28 +8,16 @@
 
 #include <assimp/scene.h>
 
+#include "import/nodes_by_name.h"
+
 namespace {
 
-using NodeIndex = std::unordered_map<std::string, std::int32_t>;
-
-NodeIndex IndexNodes(const ImportedScene& scene) {
-    NodeIndex index;
-    for (std::size_t i = 0; i < scene.nodes.size(); ++i)
-        index.emplace(scene.nodes[i].name, static_cast<std::int32_t>(i)); // the first of a name wins
-    return index;
-}
-
-std::int32_t FindNode(const NodeIndex& index, const aiString& name) {
-    auto found = index.find(name.C_Str());
-    return found == index.end() ? -1 : found->second;
-}
-
-ImportedSkinBone ReadBone(const aiBone& bone, const NodeIndex& nodes) {
+ImportedSkinBone ReadBone(const aiBone& bone, std::uint32_t mesh, const NodesByName& nodes) {
     ImportedSkinBone imported;
     imported.name = bone.mName.C_Str();
-    imported.node = FindNode(nodes, bone.mName);
     const aiMatrix4x4& o = bone.mOffsetMatrix;
     imported.meshToBone = {o.a1, o.a2, o.a3, o.a4, o.b1, o.b2, o.b3, o.b4, o.c1, o.c2, o.c3, o.c4};
+    imported.node = nodes.ForBone(imported.name, imported.meshToBone, mesh);
     imported.weights.reserve(bone.mNumWeights);
     for (unsigned w = 0; w < bone.mNumWeights; ++w)
         imported.weights.push_back({bone.mWeights[w].mVertexId, bone.mWeights[w].mWeight});
@@ -88,12 +76,12 @@ double TicksPerSecond(const aiAnimation& animation) {
 }
 
 void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
-    const NodeIndex nodes = IndexNodes(scene);
+    const NodesByName nodes(scene);
     const std::size_t meshes = std::min<std::size_t>(source.mNumMeshes, scene.meshes.size());
     for (std::size_t m = 0; m < meshes; ++m) {
         const aiMesh& mesh = *source.mMeshes[m];
         for (unsigned b = 0; b < mesh.mNumBones; ++b)
-            scene.meshes[m].skin.push_back(ReadBone(*mesh.mBones[b], nodes));
+            scene.meshes[m].skin.push_back(ReadBone(*mesh.mBones[b], static_cast<std::uint32_t>(m), nodes));
     }
 
     const std::size_t clips = std::min<std::size_t>(source.mNumAnimations, scene.clips.size());
@@ -102,9 +90,10 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
         const aiAnimation& animation = *source.mAnimations[a];
         const double ticksPerSecond = TicksPerSecond(animation);
         std::vector<bool> taken(scene.nodes.size(), false);
+        std::unordered_map<std::string, std::size_t> named; // channels of each name so far
         for (unsigned c = 0; c < animation.mNumChannels; ++c) {
             const aiNodeAnim& channel = *animation.mChannels[c];
-            const std::int32_t node = FindNode(nodes, channel.mNodeName);
+            const std::int32_t node = nodes.ForChannel(channel.mNodeName.C_Str(), named[channel.mNodeName.C_Str()]++);
             // One channel per node: a second one for the same node is a
             // broken file, and the first is what assimp's viewer plays.
             if (node < 0 || taken[static_cast<std::size_t>(node)])

@@ -9,7 +9,7 @@ struct aiScene;
 // Fills each mesh's skin and each clip's channels. Expects scene.nodes,
 // scene.meshes (one per assimp mesh, in order) and scene.clips (one per
 // assimp animation, in order) to be read already; bones and channels name
-// nodes by name, resolved to the first node of that name. Keys outside
+// nodes by name, resolved as import/nodes_by_name.h says. Keys outside
 // the clip's range are kept (planning clips decides what to do with them);
 // a channel naming no node is left out.
 void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene);

@@ -5,7 +5,7 @@
 #include <assimp/texture.h>
 
 #include "import/png_encoding.h"
-#include "import/texture_placement.h"
+#include "import/path_parts.h"
 
 namespace {
 

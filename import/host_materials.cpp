@@ -20,7 +20,8 @@ bool SameColour(const SourceVec3& a, const SourceVec3& b) {
 bool Identical(const ImportedMaterial& a, const ImportedMaterial& b) {
     return a.name == b.name && SameColour(a.ambient, b.ambient) && SameColour(a.diffuse, b.diffuse) &&
            SameColour(a.specular, b.specular) && Finite(a.opacity, 1) == Finite(b.opacity, 1) &&
-           SpecularLevelFor(a.shininess) == SpecularLevelFor(b.shininess) && a.texture == b.texture;
+           SpecularLevelFor(a.shininess) == SpecularLevelFor(b.shininess) && a.texture == b.texture &&
+           a.textureFile == b.textureFile;
 }
 
 } // namespace
@@ -51,8 +52,11 @@ HostMaterials::HostMaterials(const ImportedScene& source, MemScene& scene) {
                 .SetSpecular(ToColor(m.specular))
                 .SetOpacity(Finite(m.opacity, 1))
                 .SetShinStr(SpecularLevelFor(m.shininess));
-            if (!m.texture.empty())
-                host->SetSubTexmap(ID_DI, scene.MakeBitmapTex(m.texture.c_str()));
+            // The exporter writes the bitmap's bare file name: the one the
+            // texture gets beside the output, once named.
+            const std::string& bitmap = m.textureFile.empty() ? m.texture : m.textureFile;
+            if (!bitmap.empty())
+                host->SetSubTexmap(ID_DI, scene.MakeBitmapTex(bitmap.c_str()));
             made.push_back(host);
             distinct.push_back(i);
         }

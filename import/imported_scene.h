@@ -58,6 +58,9 @@ struct ImportedMaterial {
     // it gets beside the output. Empty for none.
     std::string texture;
     std::int32_t embeddedTexture = -1; // index into ImportedScene::embeddedTextures, or -1
+    // The file name the texture gets beside the output, unique among the
+    // scene's textures (import/texture_names.h); empty until named.
+    std::string textureFile;
 };
 
 // A texture stored inside the source file, ready to be written beside the

@@ -1,10 +1,14 @@
 #include "import/scene_conversion.h"
 
+#include <set>
 #include <utility>
 
 #include "import/isolated_reading.h"
 #include "import/skeleton_plan.h"
+#include "import/texture_gathering.h"
 #include "import/texture_placement.h"
+#include "import/written_textures.h"
+#include "model/file_rules.h"
 
 namespace {
 
@@ -15,7 +19,7 @@ SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& su
     for (std::uint32_t m : summary.materials) {
         const ImportedMaterial& material = source.materials.at(m);
         const bool textured = !material.texture.empty();
-        contents.materials.push_back({material.name, textured, textured ? TextureFileName(material.texture) : ""});
+        contents.materials.push_back({material.name, textured, material.textureFile});
     }
     contents.bones = summary.bones;
     for (const ImportedClip& clip : source.clips)
@@ -34,6 +38,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     conversion.inputPath = choices.inputPath;
     if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits))
         return conversion;
+    conversion.textures = GatherTextures(conversion.source, choices.inputPath);
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
@@ -56,5 +61,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
 }
 
 std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath) {
-    return PlaceTextures(conversion.source, conversion.summary.materials, conversion.inputPath, outputPath);
+    std::set<std::string> named;
+    if (!TexturesNamedBy(WrittenPath(outputPath), &named))
+        return {"cannot read the written file '" + WrittenPath(outputPath) + "'; no texture placed"};
+    return PlaceTextures(conversion.textures, named, outputPath);
 }

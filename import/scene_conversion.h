@@ -14,6 +14,7 @@
 #include "import/host_scene.h"
 #include "import/imported_scene.h"
 #include "import/isolated_reading.h"
+#include "import/texture_gathering.h"
 #include "memhost/memory_scene.h"
 
 struct ConversionChoices {
@@ -52,6 +53,7 @@ struct SceneConversion {
     HostSceneSummary summary; // what the host scene holds
     std::vector<ClipFrames> clips;     // the chosen clips on the timeline
     SceneContents contents;
+    std::vector<GatheredTexture> textures; // every texture of the materials, with its file name beside the output
     // What the reader left out or repaired, then what the host scene and
     // the skeleton leave out, one line each, in that order.
     std::vector<std::string> warnings;
@@ -68,7 +70,8 @@ struct SceneConversion {
 // The scene owns everything made.
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 
-// After the export: puts the textures of the converted scene's materials
-// beside outputPath (import/texture_placement.h). Returns one warning per
+// After the export to outputPath: puts beside it the textures the written
+// file names (import/texture_placement.h), read back from the file the
+// export wrote (WrittenPath, model/file_rules.h). Returns one warning per
 // texture not placed.
 std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);

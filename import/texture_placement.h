@@ -1,27 +1,18 @@
-// Textures beside the output. The file names each texture by its bare file
-// name and readers look for it beside the .ms3d, so every texture the file
-// names is put there: embedded ones written from the source, external ones
-// found as assimp's viewers find them and copied.
+// Textures beside the output, once the export has written the model: every
+// texture the written file names is put there as a new file
+// (import/new_file_placement.h), the textures gathered before the export
+// (import/texture_gathering.h) giving their bytes.
 #pragma once
 
-#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "import/imported_scene.h"
+#include "import/texture_gathering.h"
 
-// The file name a texture path gets in the file: what follows its last
-// slash or backslash.
-std::string TextureFileName(const std::string& path);
-
-// Where an external texture named by path is looked for, in order: the path
-// as given (backslashes also read as slashes), relative to the input's
-// folder, then its bare name beside the input.
-std::vector<std::string> TextureCandidates(const std::string& path, const std::string& inputPath);
-
-// Puts the textures of the given source materials beside outputPath, each
-// file name once. An existing file of that name with other bytes is kept;
-// a texture that cannot be found or written is skipped. Returns one warning
-// per texture not placed.
-std::vector<std::string> PlaceTextures(const ImportedScene& source, const std::vector<std::uint32_t>& materials,
-                                       const std::string& inputPath, const std::string& outputPath);
+// Puts each gathered texture whose file name is among named (the written
+// file's texture fields) beside outputPath. Returns one warning per such
+// texture not placed: its problem (not found, outside INPUT's folder tree,
+// unreadable), or what stands at its place.
+std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures,
+                                       const std::set<std::string>& named, const std::string& outputPath);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Counts in the file are 16 bits wide and 0xFFFF is kept clear: a model
 // holds at most this many vertices, and as many triangles.
@@ -21,6 +22,10 @@ const std::size_t kMaxFileCount = 0xFFFF;
 // every reader keeps whole is one byte shorter.
 const std::size_t kNameFieldSize = 32;
 const std::size_t kMaxNameLength = kNameFieldSize - 1;
+
+// A material's texture field is 128 bytes: a bare file name of at most 127
+// bytes and its terminating zero. Readers look for the file beside the model.
+const std::size_t kMaxTextureNameLength = 127;
 
 // Material indices and vertex joint indices are signed bytes in readers, -1
 // meaning none: groups can name only the first 128 materials, vertices only
@@ -41,4 +46,16 @@ inline float ShininessFromSpecularLevel(float level) {
     if (dull < 0.0f)
         dull = 0.0f;
     return dull * 128.0f;
+}
+
+// The path a model is written to: the file name's ASCII letters lower-cased,
+// the directories as given, since on a case-sensitive file system a
+// lower-cased directory is another (usually missing) directory.
+inline std::string WrittenPath(std::string path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+        if (path[i] >= 'A' && path[i] <= 'Z')
+            path[i] = static_cast<char>(path[i] - 'A' + 'a');
+    }
+    return path;
 }

@@ -301,6 +301,24 @@ TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
     }
 }
 
+// Two different bones of one name (a glTF skin names its joints by node,
+// assimp by name): each keeps its own joint, named uniquely as other nodes
+// are, and its vertices stay where the skin puts them.
+TEST(SameNamedBones, eachKeepsAJointOfItsOwn) {
+    TempDir dir;
+    const ProgramRun run = Convert({kTestData + "/same_named_bones.gltf", dir / "out.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+    ASSERT_TRUE(file.read) << file.error;
+    const int first = JointIndex(file, "Bone"), second = JointIndex(file, "Bone_2");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_NEAR(file.joints[static_cast<std::size_t>(second)].position[1], 2, 1e-6);
+    ASSERT_EQ(file.vertices.size(), 6u);
+    for (const FileVertex& vertex : file.vertices)
+        EXPECT_EQ(vertex.boneId, vertex.position[1] > 1.5f ? second : first) << vertex.position[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                          ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
                                            FixtureCase{"gltf/quad_skin.glb", "all"},

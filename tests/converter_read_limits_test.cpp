@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -95,34 +96,38 @@ TEST(ReadLimits, switchesTakeSecondsAndMegabytes) {
             << bad;
 }
 
-// Both limits, small, on a shared model: the usual refusal, nothing written.
-TEST(ReadLimits, aReadPastItsTimeOrMemoryIsRefusedAndWritesNothing) {
-    struct Case {
-        std::vector<std::string> limit;
-        std::string reason;
-    };
-    std::vector<Case> cases = {{{"--read-timeout", "0.001"}, "the reader ran out of time"}};
-    if (!kAddressSanitizer)
-        cases.push_back({{"--read-memory", "1"}, "the reader ran out of memory"});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        TempDir dir;
-        std::vector<std::string> args = c.limit;
-        args.insert(args.end(), {kWuson, dir / "out.ms3d"});
-        const CommandRun run = RunProgram(args);
-        EXPECT_EQ(run.status, kExitNotWritten);
-        EXPECT_EQ(run.err, "ms3dexport: cannot read '" + kWuson + "': " + c.reason + "\n");
-        EXPECT_TRUE(dir.Entries().empty());
-    }
-    // Under AddressSanitizer the limit counts from what the child holds, and
-    // running out ends it through the sanitizer's own report, as a crash.
-    if (kAddressSanitizer) {
-        TempDir dir;
-        const CommandRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
-        EXPECT_EQ(run.status, kExitNotWritten);
-        EXPECT_EQ(run.err.rfind("ms3dexport: cannot read '" + kWuson + "': ", 0), 0u) << run.err;
-        EXPECT_TRUE(dir.Entries().empty());
-    }
+// The time limit, small, on a shared model: the usual refusal, nothing
+// written.
+TEST(ReadLimits, aReadPastItsTimeIsRefusedAndWritesNothing) {
+    TempDir dir;
+    const CommandRun run = RunProgram({"--read-timeout", "0.001", kWuson, dir / "out.ms3d"});
+    EXPECT_EQ(run.status, kExitNotWritten);
+    EXPECT_EQ(run.err, "ms3dexport: cannot read '" + kWuson + "': the reader ran out of time\n");
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+// The memory limit, small, on a shared model: the usual refusal, nothing
+// written. Under AddressSanitizer the limit counts from what the child
+// holds, and running out ends it through the sanitizer's own report, as a
+// crash.
+namespace {
+bool RefusedPastOneMegabyte() {
+    TempDir dir;
+    const CommandRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
+    const std::string expected = "ms3dexport: cannot read '" + kWuson + "': ";
+    std::fprintf(stderr, "%s", run.err.c_str());
+    return run.status == kExitNotWritten && run.err.rfind(expected, 0) == 0 &&
+           (kAddressSanitizer || run.err == expected + "the reader ran out of memory\n") && dir.Entries().empty();
+}
+} // namespace
+
+// The reading child starts with its parent's heap, and a test process that
+// has run others holds enough free heap for the whole read: the run is a
+// process of its own, the test program started afresh (a death test in the
+// "threadsafe" style).
+TEST(ReadLimits, aReadPastItsMemoryIsRefusedAndWritesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(RefusedPastOneMegabyte() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ReadLimits, aReaderThatNeverEndsIsKilledAtItsDeadline) {

@@ -19,7 +19,6 @@
 #include "import/node_names.h"
 #include "import/png_encoding.h"
 #include "import/scene_transfer.h"
-#include "import/texture_placement.h"
 #include "ms3d_file_reader.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"
@@ -409,45 +408,6 @@ TEST(Textures, PngFromRawPixelsDecodesToThem) {
     EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + rgba.size()), rgba);
     stbi_image_free(pixels);
     EXPECT_TRUE(EncodePng(4, 3, rgba).empty());
-}
-
-TEST(Textures, CandidatesAsAViewerLooks) {
-    EXPECT_EQ(TextureFileName("C:\\Users\\me\\skin.png"), "skin.png");
-    EXPECT_EQ(TextureFileName("maps/wood.jpg"), "wood.jpg");
-    EXPECT_EQ(TextureCandidates("C:\\x\\skin.png", "/in/model.fbx"),
-              (std::vector<std::string>{"C:\\x\\skin.png", "C:/x/skin.png", "/in/C:/x/skin.png", "/in/skin.png"}));
-    EXPECT_EQ(TextureCandidates("maps/wood.jpg", "model.x"),
-              (std::vector<std::string>{"maps/wood.jpg", "./maps/wood.jpg", "./wood.jpg"}));
-    EXPECT_EQ(TextureCandidates("/abs/t.png", "/in/m.glb"), (std::vector<std::string>{"/abs/t.png", "/in/t.png"}));
-}
-
-// Found beside the input by its bare name, copied once; an existing
-// different file is kept with a warning; a missing one is named.
-TEST(Textures, PlacedBesideTheOutputNeverOverwritten) {
-    TempDir in, out;
-    WriteFileBytes(in / "skin.png", Ascii("skin bytes"));
-    WriteFileBytes(in / "wood.jpg", Ascii("wood bytes"));
-    WriteFileBytes(out / "wood.jpg", Ascii("someone else's wood"));
-    ImportedScene source;
-    source.materials.resize(5);
-    source.materials[0].texture = "D:\\art\\skin.png";
-    source.materials[1].texture = "skin.png"; // the same name: placed once
-    source.materials[2].texture = "wood.jpg";
-    source.materials[3].texture = "lost.tga";
-    source.materials[4].texture = "inner.png";
-    source.materials[4].embeddedTexture = 0;
-    source.embeddedTextures = {EmbeddedTexture{"inner.png", {9, 8, 7}}};
-    const std::vector<std::string> warnings =
-        PlaceTextures(source, {0, 1, 2, 3, 4}, in / "model.fbx", out / "model.ms3d");
-    EXPECT_EQ(ReadFileBytes(out / "skin.png"), Ascii("skin bytes"));
-    EXPECT_EQ(ReadFileBytes(out / "wood.jpg"), Ascii("someone else's wood"));
-    EXPECT_EQ(ReadFileBytes(out / "inner.png"), (std::vector<std::uint8_t>{9, 8, 7}));
-    EXPECT_FALSE(FileExists(out / "lost.tga"));
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "texture 'wood.jpg': '" + out / "wood.jpg" + "' exists and differs; kept it");
-    EXPECT_EQ(warnings[1], "texture 'lost.tga' not found; the file names it all the same");
-    // A second run finds everything in place and says nothing new.
-    EXPECT_EQ(PlaceTextures(source, {0, 4}, in / "model.fbx", out / "model.ms3d").size(), 0u);
 }
 
 // ---- the command line ------------------------------------------------------

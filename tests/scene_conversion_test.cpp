@@ -2,12 +2,15 @@
 // with, and what it hands the program to print, before and after the export.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "import/scene_conversion.h"
 #include "memhost/memory_scene.h"
 #include "test_support.h"
+#include "tools/dialog_clicks.h"
+#include "tools/plugin_export.h"
 
 namespace {
 
@@ -62,9 +65,17 @@ TEST(SceneConversion, contentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput)
     EXPECT_EQ(conversion.contents.materials[0].textureFile, "BoxTextured_0.png");
     EXPECT_TRUE(conversion.clips.empty());
 
+    // Placed after the export, as the written file names it.
     TempDir dir;
-    EXPECT_TRUE(PlaceConvertedTextures(conversion, dir / "box.ms3d").empty());
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"BoxTextured_0.png"});
+    std::ostringstream boxes, summary;
+    std::string error;
+    ASSERT_EQ(RunPluginExport(scene, dir / "Box.ms3d", ClicksForOptions(ExportOptions{}, true, &error), boxes, summary),
+              1);
+    EXPECT_TRUE(PlaceConvertedTextures(conversion, dir / "Box.ms3d").empty());
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"BoxTextured_0.png", "box.ms3d"}));
+    TempDir empty;
+    EXPECT_EQ(PlaceConvertedTextures(conversion, empty / "none.ms3d"),
+              std::vector<std::string>{"cannot read the written file '" + empty / "none.ms3d" + "'; no texture placed"});
 }
 
 } // namespace
