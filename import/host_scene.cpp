@@ -15,15 +15,6 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-// Whether the mesh's vertices, placed by nodeToWorld, stay numbers within a
-// float's range: the exporter places them in floats.
-bool PlacedPositionsFit(const SourceMatrix& nodeToWorld, const ImportedMesh& mesh) {
-    const Affine placement = AffineFromRows(&nodeToWorld.m[0][0]);
-    return std::all_of(mesh.positions.begin(), mesh.positions.end(), [&](const SourceVec3& p) {
-        return FitsFloat(Apply(placement, Vec3d{p[0], p[1], p[2]}));
-    });
-}
-
 class SceneBuilder {
 public:
     SceneBuilder(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton)
@@ -136,9 +127,11 @@ private:
                                            Quoted(source.meshes[m].name) + " left out");
                 continue;
             }
-            if (!PlacedPositionsFit(nodeToWorld, source.meshes[m])) {
-                summary.warnings.push_back("mesh " + Quoted(source.meshes[m].name) + " left out: its positions, placed by node " +
-                                           Quoted(node.name) + ", are not finite");
+            // The exporter places the vertices in floats.
+            if (!PlaceableInFloats(AffineFromRows(&nodeToWorld.m[0][0]), source.meshes[m].positions)) {
+                summary.warnings.push_back("mesh " + Quoted(source.meshes[m].name) +
+                                           " left out: its positions, placed by node " + Quoted(node.name) +
+                                           ", are out of range");
                 continue;
             }
             MemNode& host = scene.AddNode(names.Take(node.name, "Node"), own ? own : parent);
@@ -173,9 +166,12 @@ private:
             for (int c = 0; c < 4; ++c)
                 placement.m[r][c] = static_cast<float>(nodeToWorld.m[r][c]);
         // Skinned places that are not numbers (a bind matrix or a weight that
-        // is not, or one out of a float's range) would reach the file.
-        if (!IsFinite(placement) || !NonFiniteParts(posed).empty()) {
-            summary.warnings.push_back("mesh " + Quoted(posed.name) + " left out: its skinned positions are not finite");
+        // is not), or that the exporter cannot place in floats, would reach
+        // the file.
+        if (!IsFinite(placement) || !NonFiniteParts(posed).empty() || !PlaceableInFloats(nodeToWorld, posed.positions)) {
+            const bool finite = IsFinite(placement) && NonFiniteParts(posed).empty();
+            summary.warnings.push_back("mesh " + Quoted(posed.name) + " left out: its skinned positions are " +
+                                       (finite ? "out of range" : "not finite"));
             return first;
         }
         std::vector<std::uint32_t> sourceVertex;

@@ -123,10 +123,10 @@ MeshPosing PoseMeshes(const ImportedScene& scene, const BoneChoice& bones, const
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
         for (std::uint32_t meshIndex : scene.nodes[node].meshes) {
             PlannedMesh planned = PoseMesh(scene, node, meshIndex, bones.nodes, worldAtZero);
-            // A mesh whose places are not all numbers is left out of the
-            // host scene (import/host_scene.h), and of the model's size.
+            // A mesh whose places are not all usable numbers is left out of
+            // the host scene (import/host_scene.h), and of the model's size.
             const bool fits = std::all_of(planned.worldPositions.begin(), planned.worldPositions.end(),
-                                          [](const Vec3d& p) { return FitsFloat(p); });
+                                          [](const Vec3d& p) { return Usable(p); });
             if (fits) {
                 for (const Vec3d& p : planned.worldPositions)
                     bounds.Grow(p);

@@ -72,28 +72,37 @@ void NameBones(std::vector<PlannedMesh>& meshes, const std::vector<std::int32_t>
     }
 }
 
-// The first bone whose place at time 0 is not a number (nor a float), as
-// the error that names it; "" when there is none.
+// Why a bone's transform leaves the exporter nothing to write: "" when it
+// can, else the error naming the bone.
+std::string RestProblem(const std::string& bone, const Affine& transform) {
+    if (Usable(transform))
+        return "";
+    return "the rest pose of bone '" + bone + "' " + (IsFinite(transform) ? "is out of range" : "is not a number");
+}
+
+// The first bone whose place at time 0 is not a usable number, as the error
+// that names it; "" when there is none.
 std::string NonFiniteRest(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtZero) {
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
-        if (bones.nodes[node].bone && !FitsFloat(worldAtZero[node]))
-            return "the rest pose of bone '" + scene.nodes[node].name + "' is not a number";
+        if (bones.nodes[node].bone && !Usable(worldAtZero[node]))
+            return RestProblem(scene.nodes[node].name, worldAtZero[node]);
     }
     return "";
 }
 
 // What the bones' rests and keys hold, once more after the products of
-// planning: a rest that is not a number gives the error, keys are left out.
+// planning: a rest that is not usable gives the error, keys are left out.
 std::string CheckPlannedNumbers(std::vector<PlannedBone>& bones, std::size_t* droppedKeys) {
     for (PlannedBone& bone : bones) {
-        if (!FitsFloat(bone.restLocal))
-            return "the rest pose of bone '" + bone.name + "' is not a number";
+        const std::string problem = RestProblem(bone.name, bone.restLocal);
+        if (!problem.empty())
+            return problem;
         const std::size_t before = bone.rotations.size() + bone.positions.size();
         bone.rotations.erase(std::remove_if(bone.rotations.begin(), bone.rotations.end(),
-                                            [](const PlannedRotationKey& k) { return !FitsFloat(k.rotation); }),
+                                            [](const PlannedRotationKey& k) { return !Usable(k.rotation); }),
                              bone.rotations.end());
         bone.positions.erase(std::remove_if(bone.positions.begin(), bone.positions.end(),
-                                            [](const PlannedPositionKey& k) { return !FitsFloat(k.position); }),
+                                            [](const PlannedPositionKey& k) { return !Usable(k.position); }),
                              bone.positions.end());
         *droppedKeys += before - bone.rotations.size() - bone.positions.size();
     }
@@ -145,7 +154,7 @@ std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedS
                         std::to_string((TIME_PosInfinity - 1) / TIME_TICKSPERSEC) +
                         " s, about 124 hours); the timeline is cut there");
     if (plan.droppedKeys > 0)
-        notes.push_back(std::to_string(plan.droppedKeys) + " joint keys left out: their pose is not a number");
+        notes.push_back(std::to_string(plan.droppedKeys) + " joint keys left out: their pose is not a number or out of range");
     if (plan.scaledBones > 0)
         notes.push_back("the clip scales " + std::to_string(plan.scaledBones) +
                         (plan.scaledBones == 1 ? " bone" : " bones") +

@@ -82,9 +82,10 @@ struct SkeletonPlan {
     std::size_t droppedPositionChannels = 0; // position keys that never move a bone
     std::size_t carriers = 0;
     double modelSize = 0;                  // bounding-box diagonal at time 0
-    std::size_t droppedKeys = 0;           // keys whose pose is not a number (their neighbours interpolate)
+    std::size_t droppedKeys = 0;           // keys whose pose is not a usable number (their neighbours interpolate)
     // Why the skeleton cannot be written at all: a bone whose rest pose is
-    // not a number. Empty when it can; when not, nothing else here is to be used.
+    // not a number or out of range. Empty when it can; when not, nothing
+    // else here is to be used.
     std::string error;
 };
 
@@ -92,8 +93,9 @@ struct SkeletonPlan {
 // scene.clips, in timeline order; empty: a still skeleton in the nodes' own
 // pose) at framesPerSecond. Bones: every node a mesh's bones name, every node
 // with a channel in any clip, and their ancestors below the root. Nothing
-// planned holds a number that is not finite or leaves a float's range: a
-// key that would is left out, a bone whose rest would sets error.
+// planned holds a number that is not finite or past kLargestUsable
+// (import/source_transform.h): a key that would is left out, a bone whose
+// rest would sets error.
 SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
 
 // The notes the plan gives the user, one line each: weights left out per

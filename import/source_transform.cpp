@@ -2,7 +2,6 @@
 #include "import/source_transform.h"
 
 #include <cmath>
-#include <limits>
 
 Affine AffineFromRows(const float* rows12) {
     Affine a;
@@ -173,16 +172,38 @@ double Distance(const Vec3d& a, const Vec3d& b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-bool FitsFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+bool Usable(double v) { return std::fabs(v) <= kLargestUsable; }
 
-bool FitsFloat(const Vec3d& v) { return FitsFloat(v[0]) && FitsFloat(v[1]) && FitsFloat(v[2]); }
+bool Usable(const Vec3d& v) { return Usable(v[0]) && Usable(v[1]) && Usable(v[2]); }
 
-bool FitsFloat(const Quatd& q) { return FitsFloat(q.w) && FitsFloat(q.x) && FitsFloat(q.y) && FitsFloat(q.z); }
+bool Usable(const Quatd& q) { return Usable(q.w) && Usable(q.x) && Usable(q.y) && Usable(q.z); }
 
-bool FitsFloat(const Affine& a) {
+bool Usable(const Affine& a) {
     for (const auto& row : a.m)
         for (double v : row)
-            if (!FitsFloat(v))
+            if (!Usable(v))
                 return false;
+    return true;
+}
+
+bool IsFinite(const Affine& a) {
+    for (const auto& row : a.m)
+        for (double v : row)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+
+bool PlaceableInFloats(const Affine& a, const std::vector<std::array<float, 3>>& points) {
+    if (!Usable(a))
+        return false;
+    for (const auto& p : points) {
+        for (const auto& row : a.m) {
+            const double bound = std::fabs(row[0] * p[0]) + std::fabs(row[1] * p[1]) + std::fabs(row[2] * p[2]) +
+                                 std::fabs(row[3]);
+            if (!Usable(bound))
+                return false;
+        }
+    }
     return true;
 }

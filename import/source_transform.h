@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 using Vec3d = std::array<double, 3>;
 
@@ -49,11 +50,21 @@ Quatd Slerp(const Quatd& a, const Quatd& b, double t);
 
 double Distance(const Vec3d& a, const Vec3d& b);
 
-// Whether the numbers survive as the file's floats: finite, and within a
-// float's range.
-bool FitsFloat(double v);
-bool FitsFloat(const Vec3d& v);
-bool FitsFloat(const Quatd& q);
-bool FitsFloat(const Affine& a);
+// The largest magnitude handed on to the host: the exporter computes in
+// floats, with products and sums of a few such numbers (a rotation's
+// entries at most 1), which then stay far within a float's range.
+const double kLargestUsable = 1e30;
+
+// Whether every number is finite and at most kLargestUsable in magnitude.
+bool Usable(double v);
+bool Usable(const Vec3d& v);
+bool Usable(const Quatd& q);
+bool Usable(const Affine& a);
+// Whether every number is finite.
+bool IsFinite(const Affine& a);
+
+// Whether the exporter can place these points by this transform in floats:
+// every product and sum on the way stays at most kLargestUsable.
+bool PlaceableInFloats(const Affine& a, const std::vector<std::array<float, 3>>& points);
 // The determinant of the transform's 3 x 3 part (negative: it mirrors).
 double Determinant(const Affine& a);

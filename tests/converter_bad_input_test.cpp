@@ -125,14 +125,22 @@ TEST(BadInput, RepairedFilesConvertWhatIsLeftWithAssimpsWarning) {
         const char* name;
         std::size_t triangles;
         const char* warning;
+        // assimp reads past its weights' bone on this file (valgrind shows
+        // it): what lies there decides whether it crashes, so a crash told
+        // in the usual words is fine too.
+        bool mayCrash;
     } cases[] = {
-        {"IndexOutOfRange.gltf", 11, "ms3dexport: warning: assimp: Some faces had out-of-range indices"},
-        {"InvalidBoneIndex.md5mesh", 1, ""},
+        {"IndexOutOfRange.gltf", 11, "ms3dexport: warning: assimp: Some faces had out-of-range indices", false},
+        {"InvalidBoneIndex.md5mesh", 1, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const CommandRun run = Convert(kModels + "/bad/" + c.name, dir / "out.ms3d");
+        if (c.mayCrash && run.status == kExitNotWritten) {
+            EXPECT_NE(LastLine(run.err).find("': assimp crashed ("), std::string::npos) << run.err;
+            continue;
+        }
         ASSERT_EQ(run.status, kExitWritten) << run.err;
         EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
         const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
