@@ -162,9 +162,7 @@ private:
                 posed.positions[v][static_cast<std::size_t>(c)] = static_cast<float>(local[static_cast<std::size_t>(c)]);
         }
         SourceMatrix placement;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                placement.m[r][c] = static_cast<float>(nodeToWorld.m[r][c]);
+        AffineToRows(nodeToWorld, &placement.m[0][0]);
         // Skinned places that are not numbers (a bind matrix or a weight that
         // is not), or that the exporter cannot place in floats, would reach
         // the file.

@@ -27,6 +27,7 @@
 
 #include "import/assimp_reading.h"
 #include "import/scene_transfer.h"
+#include "import/system_files.h"
 
 namespace {
 
@@ -54,19 +55,6 @@ const std::uint64_t kDefaultAddressSpace = std::uint64_t(4) << 30;
 // The child's end of the pipe, for the new handler, which takes no
 // arguments. Set in the child only.
 int childMessageFd = -1;
-
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    std::size_t at = 0;
-    while (at < size) {
-        const ssize_t n = write(fd, bytes + at, size - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Called by operator new when an allocation fails: the memory is gone, so
 // say so with what needs none and end.

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "import/path_parts.h"
-#include "import/regular_file_reading.h"
+#include "import/system_files.h"
 
 namespace {
 
@@ -29,19 +29,6 @@ std::string Occupied(const std::string& path, const std::vector<std::uint8_t>& b
     if (!S_ISREG(info.st_mode))
         return "'" + path + "' exists and is not a regular file; kept it";
     return SameBytes(path, bytes) ? "" : "'" + path + "' exists and differs; kept it";
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A new file of a free name ".~" and six letters or digits in folder,
@@ -86,7 +73,7 @@ std::string PlaceNewFile(const std::vector<std::uint8_t>& bytes, const std::stri
     const int fd = CreateTemporary(FolderOf(path), temporary);
     if (fd < 0)
         return "cannot write '" + path + "': " + std::strerror(errno);
-    const bool written = WriteAll(fd, bytes);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
     const int writeError = errno;
     if (close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;

@@ -104,14 +104,6 @@ ImportedChannel FoldedChannel(const SourcePose& pose, int clip, NodeIndex node, 
     return folded;
 }
 
-SourceMatrix ToSourceMatrix(const Affine& a) {
-    SourceMatrix m;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            m.m[r][c] = static_cast<float>(a.m[r][c]);
-    return m;
-}
-
 } // namespace
 
 bool IsPivotHelper(const std::string& name) { return name.find(kHelperMark) != std::string::npos; }
@@ -133,7 +125,7 @@ void FoldPivotHelpers(ImportedScene& scene) {
         const Chain& chain = chains[n];
         node.parent = chain.keptParent >= 0 ? newIndex[static_cast<std::size_t>(chain.keptParent)] : -1;
         if (!chain.helpers.empty())
-            node.nodeToParent = ToSourceMatrix(Folded(pose, -1, static_cast<NodeIndex>(n), chain, 0));
+            AffineToRows(Folded(pose, -1, static_cast<NodeIndex>(n), chain, 0), &node.nodeToParent.m[0][0]);
         nodes.push_back(std::move(node));
     }
 

@@ -11,6 +11,12 @@ Affine AffineFromRows(const float* rows12) {
     return a;
 }
 
+void AffineToRows(const Affine& a, float* rows12) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            rows12[r * 4 + c] = static_cast<float>(a.m[r][c]);
+}
+
 Affine operator*(const Affine& a, const Affine& b) {
     Affine p;
     for (int r = 0; r < 3; ++r) {

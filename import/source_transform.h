@@ -21,8 +21,10 @@ struct Affine {
     Vec3d Axis(int i) const { return {m[0][i], m[1][i], m[2][i]}; } // image of axis i
 };
 
-// From the 12 floats of a SourceMatrix-shaped array.
+// From the 12 floats of a SourceMatrix-shaped array, and back (rounded to
+// floats).
 Affine AffineFromRows(const float* rows12);
+void AffineToRows(const Affine& a, float* rows12);
 
 Affine operator*(const Affine& a, const Affine& b);
 Vec3d Apply(const Affine& a, const Vec3d& p);

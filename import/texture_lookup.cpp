@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "import/path_parts.h"
-#include "import/regular_file_reading.h"
+#include "import/system_files.h"
 
 namespace {
 

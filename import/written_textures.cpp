@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "import/regular_file_reading.h"
+#include "import/system_files.h"
 #include "model/export_records.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "ms3d_file_reader.h"
 #include "ms3d_joint_pose.h"
+#include "program_run.h"
 #include "source_animation.h"
 #include "test_support.h"
 #include "tools/export_command.h"
@@ -24,20 +25,6 @@ namespace {
 
 const std::string kModels = MS3D_MODELS_DIR;
 const std::string kTestData = MS3D_TEST_DATA_DIR;
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun Convert(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    ProgramRun run;
-    run.status = RunExportCommand(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 // A clip's place on the file's timeline, from the program's "clip 'NAME':
 // frames A-B" lines.
@@ -142,7 +129,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     }
     args.push_back(input);
     args.push_back(output);
-    const ProgramRun run = Convert(args);
+    const ProgramRun run = RunProgram(args);
     ASSERT_EQ(run.status, 0) << run.err;
 
     const SourceAnimation source(input, GetParam().foldPivots);
@@ -288,7 +275,7 @@ TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TempDir dir;
-        const ProgramRun run = Convert({kTestData + "/" + c.file, dir / "out.ms3d"});
+        const ProgramRun run = RunProgram({kTestData + "/" + c.file, dir / "out.ms3d"});
         ASSERT_EQ(run.status, kExitWritten) << run.err;
         EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
         const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
@@ -306,7 +293,7 @@ TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
 // are, and its vertices stay where the skin puts them.
 TEST(SameNamedBones, eachKeepsAJointOfItsOwn) {
     TempDir dir;
-    const ProgramRun run = Convert({kTestData + "/same_named_bones.gltf", dir / "out.ms3d"});
+    const ProgramRun run = RunProgram({kTestData + "/same_named_bones.gltf", dir / "out.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
     ASSERT_TRUE(file.read) << file.error;

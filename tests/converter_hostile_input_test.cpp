@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "import/source_pose.h"
 #include "memhost/memory_scene.h"
 #include "ms3d_file_reader.h"
+#include "program_run.h"
 #include "test_support.h"
 #include "tools/export_command.h"
 
@@ -23,20 +23,6 @@ namespace {
 
 const std::string kTestData = MS3D_TEST_DATA_DIR;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun Program(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    ProgramRun run;
-    run.status = RunExportCommand(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -113,7 +99,7 @@ TEST(NonFiniteNumbers, keysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.to);
         TempDir dir;
-        const ProgramRun run = Program({EditedWalk(dir, edit.from, edit.to), dir / "out.ms3d"});
+        const ProgramRun run = RunProgram({EditedWalk(dir, edit.from, edit.to), dir / "out.ms3d"});
         ASSERT_EQ(run.status, kExitWritten) << run.err;
         EXPECT_EQ(Count(run.err, "animation keys left out: their time or value is not a number"), 1u) << run.err;
         const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
@@ -125,7 +111,7 @@ TEST(NonFiniteNumbers, keysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
 TEST(NonFiniteNumbers, aBoneWhoseRestIsNotANumberEndsWithCannotRead) {
     TempDir dir;
     const std::string input = EditedWalk(dir, "OFFSET 0.0 5.0 0.0", "OFFSET 0.0 inf 0.0");
-    const ProgramRun run = Program({input, dir / "out.ms3d"});
+    const ProgramRun run = RunProgram({input, dir / "out.ms3d"});
     EXPECT_EQ(run.status, kExitNotWritten);
     EXPECT_NE(run.err.find("ms3dexport: cannot read '" + input + "': the rest pose of bone 'Spine' is not a number\n"),
               std::string::npos)

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include <unistd.h>
 
 #include "import/isolated_reading.h"
+#include "program_run.h"
 #include "test_support.h"
 #include "tools/arguments.h"
 #include "tools/export_command.h"
@@ -32,20 +32,6 @@ const bool kAddressSanitizer = false;
 #endif
 
 const std::string kWuson = std::string(MS3D_MODELS_DIR) + "/x/Testwuson.X";
-
-struct CommandRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CommandRun RunProgram(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CommandRun run;
-    run.status = RunExportCommand(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 // Readers for the child, standing in for assimp.
 bool NeverEnds(const std::string&, ImportedScene&, std::string*) {
@@ -100,7 +86,7 @@ TEST(ReadLimits, switchesTakeSecondsAndMegabytes) {
 // written.
 TEST(ReadLimits, aReadPastItsTimeIsRefusedAndWritesNothing) {
     TempDir dir;
-    const CommandRun run = RunProgram({"--read-timeout", "0.001", kWuson, dir / "out.ms3d"});
+    const ProgramRun run = RunProgram({"--read-timeout", "0.001", kWuson, dir / "out.ms3d"});
     EXPECT_EQ(run.status, kExitNotWritten);
     EXPECT_EQ(run.err, "ms3dexport: cannot read '" + kWuson + "': the reader ran out of time\n");
     EXPECT_TRUE(dir.Entries().empty());
@@ -113,7 +99,7 @@ TEST(ReadLimits, aReadPastItsTimeIsRefusedAndWritesNothing) {
 namespace {
 bool RefusedPastOneMegabyte() {
     TempDir dir;
-    const CommandRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
+    const ProgramRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
     const std::string expected = "ms3dexport: cannot read '" + kWuson + "': ";
     std::fprintf(stderr, "%s", run.err.c_str());
     return run.status == kExitNotWritten && run.err.rfind(expected, 0) == 0 &&

@@ -7,7 +7,6 @@
 #include <climits>
 #include <csignal>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,24 +20,11 @@
 #include "import/texture_lookup.h"
 #include "import/texture_placement.h"
 #include "ms3d_file_reader.h"
+#include "program_run.h"
 #include "test_support.h"
 #include "tools/export_command.h"
 
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CommandRun RunProgram(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CommandRun run;
-    run.status = RunExportCommand(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 ImportedScene Textured(const std::vector<std::string>& textures) {
     ImportedScene scene;
@@ -193,7 +179,7 @@ TEST(Textures, aSecondDifferentTextureOfATakenNameGetsItsOwnName) {
 
     // Through the program: the file names both, and both are there.
     WriteObj(in, "a/t.png", "b/t.png");
-    const CommandRun run = RunProgram({in / "model.obj", out / "model.ms3d"});
+    const ProgramRun run = RunProgram({in / "model.obj", out / "model.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const Ms3dFile file = ReadMs3dFile(out / "model.ms3d");
     ASSERT_TRUE(file.read) << file.error;
@@ -220,7 +206,7 @@ TEST(Textures, onlyWhatTheWrittenFileNamesIsCopied) {
         obj += "f " + std::to_string(4 + 3 * t) + " " + std::to_string(5 + 3 * t) + " " + std::to_string(6 + 3 * t) + "\n";
     WriteFileBytes(in / "model.obj", Ascii(obj.c_str()));
     WriteFileBytes(in / "model.mtl", Ascii("newmtl small\nmap_Kd small.png\nnewmtl large\nmap_Kd large.png\n"));
-    const CommandRun run = RunProgram({"--geometry", "--materials", in / "model.obj", out / "model.ms3d"});
+    const ProgramRun run = RunProgram({"--geometry", "--materials", in / "model.obj", out / "model.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_NE(run.err.find("Large"), std::string::npos) << run.err; // the box that skips it
     EXPECT_EQ(out.Entries(), (std::vector<std::string>{"model.ms3d", "small.png"}));

@@ -1,4 +1,4 @@
-#include "import/regular_file_reading.h"
+#include "import/system_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,4 +35,17 @@ bool ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, 
     }
     close(fd);
     return ok;
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size) {
+        const ssize_t n = write(fd, bytes + at, size - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
 }
