@@ -45,7 +45,8 @@ std::vector<SheetClip> SheetClips(const ImportedScene& scene, const std::vector<
             return rows;
         }
         const std::string label = scene.clips.size() > 1 ? ClipLabel(clip) : "";
-        rows.push_back({label, fileClip, clip.ticksPerSecond, 0, std::lround(clip.durationSeconds * clip.ticksPerSecond)});
+        const long lastFrame = std::lround(clip.durationSeconds * clip.ticksPerSecond);
+        rows.push_back({label, fileClip, clip.ticksPerSecond, 0, lastFrame});
     }
     return rows;
 }

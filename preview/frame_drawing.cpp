@@ -71,8 +71,8 @@ void SetMaterial(const GlApi& gl, const ImportedMaterial& material, unsigned tex
 }
 
 // The meshes whose material is opaque (or, with transparent, the others).
-void DrawMeshes(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene, const std::vector<unsigned>& textureOfMaterial,
-                bool transparent) {
+void DrawMeshes(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene,
+                const std::vector<unsigned>& textureOfMaterial, bool transparent) {
     for (const PosedMesh& posed : frame.meshes) {
         const ImportedMesh& mesh = scene.meshes[posed.mesh];
         const ImportedMaterial fallback;
@@ -105,7 +105,8 @@ void DrawJoints(const GlApi& gl, const PosedFrame& frame) {
 
 } // namespace
 
-std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& textures, std::vector<std::string>* warnings) {
+std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& textures,
+                                     std::vector<std::string>* warnings) {
     GLint largest = 0;
     gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     std::vector<unsigned> objects(textures.images.size(), 0);
@@ -133,8 +134,8 @@ std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& te
     return ofMaterial;
 }
 
-void DrawFrame(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene, const std::vector<unsigned>& textureOfMaterial,
-               const SheetCamera& camera) {
+void DrawFrame(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene,
+               const std::vector<unsigned>& textureOfMaterial, const SheetCamera& camera) {
     gl.glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetUpLight(gl);

@@ -19,9 +19,10 @@
 // object's name, or 0 for the material's colour alone. A texture larger than
 // the renderer takes is left out with a warning. The objects live as long as
 // the context.
-std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& textures, std::vector<std::string>* warnings);
+std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& textures,
+                                     std::vector<std::string>* warnings);
 
 // Clears the viewport (the whole context) and draws frame as the camera sees
 // it.
-void DrawFrame(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene, const std::vector<unsigned>& textureOfMaterial,
-               const SheetCamera& camera);
+void DrawFrame(const GlApi& gl, const PosedFrame& frame, const ImportedScene& scene,
+               const std::vector<unsigned>& textureOfMaterial, const SheetCamera& camera);

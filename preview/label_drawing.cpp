@@ -46,8 +46,8 @@ void DrawLabel(const std::string& text, int left, int top, int width, int height
     const float fits = (width - 2 * kMargin) / std::max(1, stb_easy_font_width(line.data()));
     const float scale = std::max(1.0f, std::min(float(std::min(kLargestScale, height / kCellHeightPerScale)), fits));
     std::vector<FontVertex> quads(line.size() * 80);
-    const int count =
-        stb_easy_font_print(0, 0, line.data(), nullptr, quads.data(), static_cast<int>(quads.size() * sizeof(FontVertex)));
+    const int bufferSize = static_cast<int>(quads.size() * sizeof(FontVertex));
+    const int count = stb_easy_font_print(0, 0, line.data(), nullptr, quads.data(), bufferSize);
 
     const int right = std::min(left + width, sheet.width), bottom = std::min(top + height, sheet.height);
     int y0, y1, x0, x1;

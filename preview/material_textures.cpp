@@ -10,18 +10,11 @@
 
 namespace {
 
-std::string Folder(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Where a texture of that name is looked for, in order.
 std::vector<std::string> Candidates(const std::string& texture, const std::string& modelPath) {
     std::string slashes = texture;
     std::replace(slashes.begin(), slashes.end(), '\\', '/');
-    const std::string folder = Folder(modelPath);
+    const std::string folder = FolderOf(modelPath);
     std::vector<std::string> candidates;
     if (slashes[0] != '/')
         candidates.push_back(folder + "/" + slashes);

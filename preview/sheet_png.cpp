@@ -27,16 +27,6 @@ unsigned char* ZlibCompress(unsigned char* data, int size, int* compressedSize, 
 #define STBIW_ZLIB_COMPRESS ZlibCompress
 #include <stb_image_write.h>
 
-namespace {
-
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
-} // namespace
-
 std::vector<std::uint8_t> EncodeSheetPng(const SheetImage& sheet) {
     // Each row as the difference from the row above: the sheet's flat
     // backgrounds then deflate as well as with the best filter per row,
@@ -46,7 +36,11 @@ std::vector<std::uint8_t> EncodeSheetPng(const SheetImage& sheet) {
     if (sheet.width <= 0 || sheet.height <= 0 ||
         sheet.rgb.size() != std::size_t(sheet.width) * std::size_t(sheet.height) * 3)
         return png;
-    if (!stbi_write_png_to_func(Append, &png, sheet.width, sheet.height, 3, sheet.rgb.data(), sheet.width * 3))
-        png.clear();
+    int size = 0;
+    unsigned char* bytes =
+        stbi_write_png_to_mem(sheet.rgb.data(), sheet.width * 3, sheet.width, sheet.height, 3, &size);
+    if (bytes)
+        png.assign(bytes, bytes + size);
+    std::free(bytes); // stb's, from malloc
     return png;
 }

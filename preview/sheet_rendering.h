@@ -17,6 +17,6 @@ class OffscreenContext;
 // Draws with context, whose size is a cell's. frames: one per cell of
 // layout, in its order. Places no cell takes are dark grey. Adds a warning
 // per texture the renderer cannot take.
-void RenderSheet(OffscreenContext& context, const SheetLayout& layout, const std::vector<PosedFrame>& frames, const ImportedScene& scene,
-                 const MaterialTextures& textures, const SheetCamera& camera, SheetImage& sheet,
-                 std::vector<std::string>* warnings);
+void RenderSheet(OffscreenContext& context, const SheetLayout& layout, const std::vector<PosedFrame>& frames,
+                 const ImportedScene& scene, const MaterialTextures& textures, const SheetCamera& camera,
+                 SheetImage& sheet, std::vector<std::string>* warnings);

@@ -72,7 +72,8 @@ ImportedScene TwoBoneQuad(float topWeight) {
     quad.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     quad.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
     quad.triangles = {{0, 1, 2}, {0, 2, 3}};
-    ImportedSkinBone hip{"Hip", 1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, {{0, 1}, {1, 1}, {2, topWeight}, {3, topWeight}}};
+    ImportedSkinBone hip{
+        "Hip", 1, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, {{0, 1}, {1, 1}, {2, topWeight}, {3, topWeight}}};
     ImportedSkinBone tip{"Tip", 2, {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 0}, {{2, topWeight}, {3, topWeight}}};
     quad.skin = {hip, tip};
     scene.meshes = {quad};
@@ -127,6 +128,18 @@ TEST(FramePosing, NormalsFromTrianglesWhenTheMeshHasNone) {
         EXPECT_EQ((std::vector<float>{n[3 * v], n[3 * v + 1], n[3 * v + 2]}), (std::vector<float>{0, 0, 1})) << v;
 }
 
+namespace {
+
+// m (column by column) times v.
+std::array<double, 4> Times(const std::array<double, 16>& m, const std::array<double, 4>& v) {
+    std::array<double, 4> product{};
+    for (int r = 0; r < 4; ++r)
+        product[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+    return product;
+}
+
+} // namespace
+
 // The camera in front (+z) and above (+y), far enough for every point of
 // every frame, looking at their picture's middle.
 TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
@@ -141,12 +154,7 @@ TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
     const std::array<double, 16> view = ViewMatrix(camera), projection = ProjectionMatrix(camera);
     double low[2] = {1, 1}, high[2] = {-1, -1};
     for (const std::array<double, 3> p : {std::array<double, 3>{-1, 0, 0}, {1, 2, 0}, {3, 0, 0}}) {
-        double eye[4], clip[4];
-        for (int r = 0; r < 4; ++r)
-            eye[r] = view[r] * p[0] + view[4 + r] * p[1] + view[8 + r] * p[2] + view[12 + r];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
-                      projection[12 + r] * eye[3];
+        const std::array<double, 4> clip = Times(projection, Times(view, {p[0], p[1], p[2], 1}));
         for (int c = 0; c < 3; ++c)
             EXPECT_LT(std::fabs(clip[c] / clip[3]), 1.0) << p[0] << " " << c; // inside the picture and depth range
         for (int c = 0; c < 2; ++c) {
@@ -163,24 +171,29 @@ TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
 // ---- the command line ------------------------------------------------------
 
 TEST(PreviewArguments, SheetAloneWithOnePathDrawsThatFileElseTheWrittenOne) {
-    const Arguments alone = ParseArguments({"--preview", "s.png", "--preview-size", "160x120", "f.ms3d"});
-    EXPECT_EQ(alone.request, Arguments::Request::Preview);
-    EXPECT_EQ(alone.inputPath, "f.ms3d");
-    EXPECT_EQ(alone.previewPath, "s.png");
-    EXPECT_EQ(alone.previewWidth, 160);
-    EXPECT_EQ(alone.previewHeight, 120);
-
-    const Arguments demo = ParseArguments({"--all", "out.ms3d", "--preview", "s.png"});
-    EXPECT_EQ(demo.request, Arguments::Request::Export);
-    EXPECT_EQ(demo.outputPath, "out.ms3d");
-    EXPECT_EQ(demo.previewPath, "s.png");
-    EXPECT_EQ(demo.previewWidth, 320);
-    EXPECT_EQ(demo.previewHeight, 240);
-
-    const Arguments converted = ParseArguments({"--preview", "s.png", "in.glb", "out.ms3d"});
-    EXPECT_EQ(converted.request, Arguments::Request::Export);
-    EXPECT_EQ(converted.inputPath, "in.glb");
-    EXPECT_TRUE(converted.all);
+    const struct {
+        std::vector<std::string> args;
+        Arguments::Request request;
+        const char* input;
+        const char* output;
+        int width, height;
+    } cases[] = {
+        {{"--preview", "s.png", "--preview-size", "160x120", "f.ms3d"},
+         Arguments::Request::Preview, "f.ms3d", "", 160, 120},
+        {{"--all", "out.ms3d", "--preview", "s.png"}, Arguments::Request::Export, "", "out.ms3d", 320, 240},
+        {{"--preview", "s.png", "in.glb", "out.ms3d"}, Arguments::Request::Export, "in.glb", "out.ms3d", 320, 240},
+        {{"--clip", "all", "--preview", "s.png", "out.ms3d"}, Arguments::Request::Export, "", "out.ms3d", 320, 240},
+    };
+    for (const auto& c : cases) {
+        const Arguments parsed = ParseArguments(c.args);
+        EXPECT_EQ(parsed.request, c.request) << parsed.error;
+        EXPECT_EQ(parsed.inputPath, c.input);
+        EXPECT_EQ(parsed.outputPath, c.output);
+        EXPECT_EQ(parsed.previewPath, "s.png");
+        EXPECT_EQ(parsed.previewWidth, c.width);
+        EXPECT_EQ(parsed.previewHeight, c.height);
+        EXPECT_TRUE(parsed.all); // no box ticked
+    }
 }
 
 TEST(PreviewArguments, BadValuesAreRefused) {

@@ -39,7 +39,9 @@ struct Picture {
     int height = 0;
     std::vector<std::uint8_t> rgb;
 
-    const std::uint8_t* At(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
+    const std::uint8_t* At(int x, int y) const {
+        return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
+    }
 };
 
 Picture ReadPng(const std::string& path) {

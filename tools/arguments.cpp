@@ -40,7 +40,8 @@ std::string ParseCellSize(const std::string& text, int* width, int* height) {
     const std::size_t x = text.find('x');
     const std::string w = text.substr(0, x), h = x == std::string::npos ? "" : text.substr(x + 1);
     const auto side = [](const std::string& digits) {
-        const bool ok = !digits.empty() && digits.size() <= 4 && digits.find_first_not_of("0123456789") == std::string::npos;
+        const bool ok = !digits.empty() && digits.size() <= 4 &&
+                        digits.find_first_not_of("0123456789") == std::string::npos;
         const int n = ok ? std::atoi(digits.c_str()) : 0;
         return n >= 16 && n <= 4096 ? n : 0;
     };
