@@ -19,6 +19,10 @@ struct Arguments {
     std::string outputPath; // the file to write
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+    // --weights and --single-weight; options.exportVertexWeights holds the
+    // outcome.
+    enum class Weights { Default, On, Off };
+    Weights weights = Weights::Default;
     std::string error;      // for Invalid: what is wrong, one line
 };
 
