@@ -20,6 +20,10 @@ struct Arguments {
     std::string outputPath; // the file to write
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+    // --weights and --single-weight; options.exportVertexWeights holds the
+    // outcome.
+    enum class Weights { Default, On, Off };
+    Weights weights = Weights::Default;
     std::string previewPath;  // --preview: the PNG sheet of the written file; empty for none
     int previewWidth = 320;   // --preview-size WxH: a sheet cell's size in pixels
     int previewHeight = 240;
