@@ -28,66 +28,51 @@ void SetCornerNormal(ExportTriangle& tri, int corner, const Point3& n) {
 // The running sums, one per (vertex, smoothing byte) met. The first
 // smoothing byte met at vertex v has sum v, so that the usual vertex, which
 // meets only one, costs a single look; any further ones are extra sums,
-// numbered from the vertex count on and chained from the vertex. A vertex
-// meets at most 256. The per-vertex lists are made once at their full size,
+// chained from the vertex. A vertex meets at most 256. The per-vertex lists are made once at their full size,
 // so that none is copied as it grows.
 class SmoothingSums {
 public:
     explicit SmoothingSums(std::size_t vertexCount)
-        : vertexCount(static_cast<std::uint32_t>(vertexCount)), firstGroup(vertexCount, kUnmet),
+        : vertexCount(vertexCount), firstGroup(vertexCount, kUnmet),
           firstExtra(vertexCount, kNone), sums(vertexCount, Point3(0, 0, 0)), hasDirection(vertexCount) {}
 
-    // The number of the sum of vertex v and smoothing byte g, made (zero)
-    // when first asked for.
-    std::uint32_t Of(std::uint16_t v, std::uint8_t g) {
+    // The sum of vertex v and smoothing byte g, made (zero) when first asked
+    // for.
+    Point3& SumOf(std::uint16_t v, std::uint8_t g) {
         if (firstGroup[v] == g)
-            return v;
+            return sums[v];
         if (firstGroup[v] == kUnmet) {
             firstGroup[v] = g;
-            return v;
+            return sums[v];
         }
         for (std::uint32_t e = firstExtra[v]; e != kNone; e = extras[e].next)
             if (extras[e].group == g)
-                return vertexCount + e;
+                return extras[e].sum;
         // Linked in first: the bytes met last are found first.
-        const auto added = static_cast<std::uint32_t>(extras.size());
         extras.push_back(Extra{Point3(0, 0, 0), firstExtra[v], g, false});
-        firstExtra[v] = added;
-        return vertexCount + added;
+        firstExtra[v] = static_cast<std::uint32_t>(extras.size() - 1);
+        return extras.back().sum;
     }
 
-    // The number of the sum of vertex v and smoothing byte g, which Of made.
-    std::uint32_t Find(std::uint16_t v, std::uint8_t g) const {
+    // The direction of the sum of vertex v and smoothing byte g, which SumOf
+    // made, once normalised; null when it has none.
+    const Point3* DirectionOf(std::uint16_t v, std::uint8_t g) const {
         if (firstGroup[v] == g)
-            return v;
+            return hasDirection[v] ? &sums[v] : nullptr;
         std::uint32_t e = firstExtra[v];
         while (extras[e].group != g)
             e = extras[e].next;
-        return vertexCount + e;
-    }
-
-    void Add(std::uint32_t s, const Point3& n) {
-        if (s < vertexCount)
-            sums[s] += n;
-        else
-            extras[s - vertexCount].sum += n;
+        return extras[e].hasDirection ? &extras[e].sum : nullptr;
     }
 
     // Turns every sum into its unit direction. Contributions that cancel
     // (or a degenerate triangle alone) leave no direction: those sums are
     // marked so that their corners get their own face normal, not NaN.
     void Normalise() {
-        for (std::uint32_t v = 0; v < vertexCount; ++v)
+        for (std::size_t v = 0; v < vertexCount; ++v)
             hasDirection[v] = ToDirection(sums[v]);
         for (Extra& extra : extras)
             extra.hasDirection = ToDirection(extra.sum);
-    }
-
-    bool HasDirection(std::uint32_t s) const {
-        return s < vertexCount ? hasDirection[s] != 0 : extras[s - vertexCount].hasDirection;
-    }
-    const Point3& Direction(std::uint32_t s) const {
-        return s < vertexCount ? sums[s] : extras[s - vertexCount].sum;
     }
 
 private:
@@ -111,7 +96,7 @@ private:
         return true;
     }
 
-    std::uint32_t vertexCount;
+    std::size_t vertexCount;
     std::vector<std::uint16_t> firstGroup; // per vertex, the smoothing byte of sum v, or kUnmet
     std::vector<std::uint32_t> firstExtra; // per vertex, its first extra sum, or kNone
     std::vector<Point3> sums;              // per vertex, the sum of its first byte; once normalised its direction
@@ -152,19 +137,19 @@ void ComputeNormals(ExportModel& model, const ExportOptions& options) {
         const Point3 faceNormal = FaceNormal(vertices, tri);
         const std::uint16_t v0 = tri.vertexIndices[0], v1 = tri.vertexIndices[1], v2 = tri.vertexIndices[2];
         const std::uint8_t g = tri.smoothingGroup;
-        sums.Add(sums.Of(v0, g), faceNormal);
+        sums.SumOf(v0, g) += faceNormal;
         if (v1 != v0)
-            sums.Add(sums.Of(v1, g), faceNormal);
+            sums.SumOf(v1, g) += faceNormal;
         if (v2 != v0 && v2 != v1)
-            sums.Add(sums.Of(v2, g), faceNormal);
+            sums.SumOf(v2, g) += faceNormal;
     }
     sums.Normalise();
     // A sum without direction is rare: its corners' face normal is made
     // again rather than kept for every triangle.
     for (ExportTriangle& tri : triangles) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t s = sums.Find(tri.vertexIndices[k], tri.smoothingGroup);
-            SetCornerNormal(tri, k, sums.HasDirection(s) ? sums.Direction(s) : FaceNormal(vertices, tri));
+            const Point3* direction = sums.DirectionOf(tri.vertexIndices[k], tri.smoothingGroup);
+            SetCornerNormal(tri, k, direction ? *direction : FaceNormal(vertices, tri));
         }
     }
 }
