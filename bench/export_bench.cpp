@@ -124,6 +124,14 @@ double PeakResidentKilobytes() {
     return double(usage.ru_maxrss);
 }
 
+// The page faults the process has taken so far: memory the system had to
+// hand over afresh.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 HINSTANCE BenchModule() {
     static char module;
     return reinterpret_cast<HINSTANCE>(&module);
@@ -143,9 +151,12 @@ void BM_ExportLargest(benchmark::State& state) {
     // scene. The framework runs this function several times; only the first
     // run sets the baseline.
     static const double peakBeforeFirstExport = PeakResidentKilobytes();
+    const double faultsBefore = PageFaults();
     for (auto _ : state)
         ExportOnce(exporter, scene, path);
     state.counters["export_peak_kB"] = PeakResidentKilobytes() - peakBeforeFirstExport;
+    state.counters["page_faults"] =
+        benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
 
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
