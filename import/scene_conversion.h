@@ -7,6 +7,8 @@
 // file (import/texture_placement.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@ struct SceneContents {
     std::vector<Material> materials;  // one per distinct host material, first use first
     std::vector<std::string> bones;   // distinct bone names, first met first
     std::vector<Clip> clips;          // every clip of the file
+    // Skinned vertices of the file's meshes by how many bones weigh on them
+    // (a weight above 0): [k] for k bones, [0] for more than four.
+    std::array<std::size_t, 5> influences{};
 };
 
 struct SceneConversion {
