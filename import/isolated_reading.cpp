@@ -10,6 +10,7 @@
 #include "import/isolated_reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -164,6 +165,13 @@ std::string HowItEnded(int status) {
     return "assimp crashed";
 }
 
+int WaitFor(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // The scene from the child's message, or the reason there is none.
 bool Receive(std::vector<std::uint8_t> message, int status, ImportedScene& scene, std::string* error) {
     const std::uint8_t kind = message.empty() ? 0 : message.front();
@@ -188,47 +196,71 @@ bool Receive(std::vector<std::uint8_t> message, int status, ImportedScene& scene
 
 } // namespace
 
+IsolatedSceneRead::IsolatedSceneRead(const std::string& path, SceneReader reader, const ReadLimits& limits) {
+    const std::uint64_t addressSpace = AddressSpaceLimit(path, limits);
+    // At most about four months: far beyond any read, and within the clock.
+    const double seconds = limits.seconds > 0 ? std::min(limits.seconds, 1e7) : 0;
+    deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    int fds[2];
+    if (pipe(fds) != 0) {
+        startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t parent = getpid();
+    const pid_t started = fork();
+    if (started < 0) {
+        startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (started == 0) {
+        close(fds[0]);
+        BoundChild(parent, addressSpace, fds[1]);
+        RunChild(path, fds[1], reader ? reader : ReadSceneFile);
+    }
+    close(fds[1]);
+    child = started;
+    pipeEnd = fds[0];
+}
+
+IsolatedSceneRead::~IsolatedSceneRead() {
+    // An abandoned read: the child may be reading for ever.
+    if (pipeEnd >= 0)
+        close(pipeEnd);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        WaitFor(child);
+    }
+}
+
+bool IsolatedSceneRead::Finish(ImportedScene& scene, std::string* error) {
+    assert(child > 0 || !startError.empty()); // Finish is called once
+    if (child <= 0) {
+        *error = startError;
+        return false;
+    }
+    std::vector<std::uint8_t> message;
+    const bool inTime = ReadUntil(pipeEnd, deadline, message);
+    close(pipeEnd);
+    pipeEnd = -1;
+    if (!inTime)
+        kill(child, SIGKILL);
+    const int status = WaitFor(child);
+    child = -1;
+    if (!inTime) {
+        *error = "the reader ran out of time";
+        return false;
+    }
+    return Receive(std::move(message), status, scene, error);
+}
+
 bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, const ReadLimits& limits) {
     return ReadSceneIsolated(path, scene, error, ReadSceneFile, limits);
 }
 
 bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader,
                        const ReadLimits& limits) {
-    const std::uint64_t addressSpace = AddressSpaceLimit(path, limits);
-    // At most about four months: far beyond any read, and within the clock.
-    const double seconds = limits.seconds > 0 ? std::min(limits.seconds, 1e7) : 0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    int fds[2];
-    if (pipe(fds) != 0) {
-        *error = std::string("cannot start the reader: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) {
-        *error = std::string("cannot start the reader: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        BoundChild(parent, addressSpace, fds[1]);
-        RunChild(path, fds[1], reader);
-    }
-    close(fds[1]);
-    std::vector<std::uint8_t> message;
-    const bool inTime = ReadUntil(fds[0], deadline, message);
-    close(fds[0]);
-    if (!inTime)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!inTime) {
-        *error = "the reader ran out of time";
-        return false;
-    }
-    return Receive(std::move(message), status, scene, error);
+    IsolatedSceneRead read(path, reader, limits);
+    return read.Finish(scene, error);
 }

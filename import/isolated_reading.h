@@ -3,6 +3,7 @@
 // arrays) ends the child and not the program.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,3 +35,25 @@ bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::strin
 using SceneReader = bool (*)(const std::string& path, ImportedScene& scene, std::string* error);
 bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader,
                        const ReadLimits& limits = ReadLimits{});
+
+// ReadSceneIsolated in two steps, so that the caller can work while the
+// child reads: the child starts with the object (and its time with it),
+// Finish collects its scene. The object owns the child and its pipe; one
+// that goes unfinished kills the child and waits for it to end.
+class IsolatedSceneRead {
+public:
+    explicit IsolatedSceneRead(const std::string& path, SceneReader reader = nullptr,
+                               const ReadLimits& limits = ReadLimits{});
+    ~IsolatedSceneRead();
+    IsolatedSceneRead(const IsolatedSceneRead&) = delete;
+    IsolatedSceneRead& operator=(const IsolatedSceneRead&) = delete;
+
+    // As ReadSceneIsolated; call it once.
+    bool Finish(ImportedScene& scene, std::string* error);
+
+private:
+    int child = -1;   // the reading process, -1 when none was started or it has been waited for
+    int pipeEnd = -1; // the reading end of its pipe, -1 when closed
+    std::string startError;
+    std::chrono::steady_clock::time_point deadline; // when the child is killed unfinished
+};

@@ -7,6 +7,8 @@
 // file (import/texture_placement.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ struct SceneContents {
     std::vector<Material> materials;  // one per distinct host material, first use first
     std::vector<std::string> bones;   // distinct bone names, first met first
     std::vector<Clip> clips;          // every clip of the file
+    // Skinned vertices of the file's meshes by how many bones weigh on them
+    // (a weight above 0): [k] for k bones, [0] for more than four.
+    std::array<std::size_t, 5> influences{};
 };
 
 struct SceneConversion {
@@ -72,6 +77,6 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 
 // After the export to outputPath: puts beside it the textures the written
 // file names (import/texture_placement.h), read back from the file the
-// export wrote (WrittenPath, model/file_rules.h). Returns one warning per
+// export wrote (WrittenFilePath, model/file_rules.h). Returns one warning per
 // texture not placed.
 std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);

@@ -5,12 +5,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "host/interface.h"
 #include "model/export_joint.h"
 #include "model/export_records.h"
+
+// Bone collection's indices of what it appended, which only ever grow: the
+// joints by the cell of their world position, so that the first joint
+// within the merge distance of a bone is found among its neighbours, and
+// the first redirect of each node. Each is up to date with the first
+// ...Indexed entries of its list.
+struct BoneIndex {
+    std::unordered_multimap<std::uint64_t, std::size_t> jointsByCell;
+    std::vector<std::size_t> jointsWithoutCell; // too far out for a cell, or not finite
+    std::size_t jointsIndexed = 0;
+    std::unordered_map<INode*, INode*> firstRedirect; // removed node to its first target
+    std::size_t redirectsIndexed = 0;
+};
 
 class ExportModel {
 public:
@@ -31,13 +46,24 @@ public:
     TimeValue animEnd = TIME_NegInfinity;   // ticks
     std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
     std::vector<BoneRedirect> boneRedirects;
+    // While vertex weights are exported: each vertex's further bones, parallel
+    // to vertices, naming bones of influenceBoneNames (one entry per bone a
+    // binding used).
+    std::vector<VertexInfluences> vertexInfluences;
+    std::vector<VertexBoneName> influenceBoneNames;
+    // The scene's comments (the host's summary file property), "" for none.
+    std::string comment;
+    // With vertex weights, the file's extension after the joints: the
+    // comment, then one record per vertex.
+    std::optional<std::vector<ExportVertexWeights>> vertexWeights;
     // Mesh conversion's index of materials (which only ever grows): the
     // position of each material's first listing, up to date with the first
     // materialsIndexed entries.
     std::unordered_map<Mtl*, std::size_t> firstListing;
     std::size_t materialsIndexed = 0;
+    BoneIndex boneIndex;
 
-    // Reads the host's time settings.
+    // Reads the host's time settings and the scene's comments.
     explicit ExportModel(Interface* ip);
     ExportModel(const ExportModel&) = delete;
     ExportModel& operator=(const ExportModel&) = delete;

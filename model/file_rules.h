@@ -48,10 +48,10 @@ inline float ShininessFromSpecularLevel(float level) {
     return dull * 128.0f;
 }
 
-// The path a model is written to: the file name's ASCII letters lower-cased,
-// the directories as given, since on a case-sensitive file system a
-// lower-cased directory is another (usually missing) directory.
-inline std::string WrittenPath(std::string path) {
+// The path the file is written to: the file name's ASCII letters
+// lower-cased, the directories left as given (on a case-sensitive file
+// system a lower-cased directory is another, usually missing, directory).
+inline std::string WrittenFilePath(std::string path) {
     const std::size_t slash = path.find_last_of("/\\");
     for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
         if (path[i] >= 'A' && path[i] <= 'Z')

@@ -34,14 +34,13 @@ int Export(const MCHAR* name, ExpInterface* ei, Interface* i) {
     DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), i->GetMAXHWnd(), OptionsDialogProc,
                    reinterpret_cast<LPARAM>(&options));
     const Matrix3 axisConversion = AxisConversion();
-    // The file name lower-cased (model/file_rules.h).
-    const std::string path = WrittenPath(name);
 
     CollectNodes(ei->theScene, model, options, axisConversion);
     AssembleSkeleton(model, options, axisConversion, keyWalkState);
     ComputeNormals(model, options);
     ConvertMaterials(model);
 
+    const std::string path = WrittenFilePath(name);
     const bool written = SaveFile(model, path.c_str());
     // The summary follows a failed write too; the error box has told the
     // user already.

@@ -366,7 +366,7 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
     walking.positions = {{0.5, {1, 2, 3}}};
     walking.rotations = {{0, {0, 1, 0, 0}}, {1.5, {1, 0, 0, 0}}};
     walking.scales = {{1, {2, 2, 2}}};
-    scene.clips = {ImportedClip{"Walk", 1.5, {walking}}};
+    scene.clips = {ImportedClip{"Walk", 1.5, {walking}, 30}};
     scene.warnings = {"one", "two"};
     const std::vector<std::uint8_t> bytes = SerializeScene(scene);
 
@@ -380,6 +380,7 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
     EXPECT_EQ(back.meshes[0].bones, scene.meshes[0].bones);
     EXPECT_EQ(back.embeddedTextures[0].bytes, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(back.clips[0].durationSeconds, 1.5);
+    EXPECT_EQ(back.clips[0].ticksPerSecond, 30);
     EXPECT_EQ(back.warnings, scene.warnings);
 
     for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
@@ -440,7 +441,8 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
               "   name     texture\n"
               "   Texture  BoxTextured_0.png\n"
               "Bones: 0\n"
-              "Clips: 0\n");
+              "Clips: 0\n"
+              "Skinned vertices: 0\n");
     EXPECT_EQ(err.str(), "");
 
     std::ostringstream out2, err2;
@@ -448,6 +450,17 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
     EXPECT_NE(out2.str().find("Bones: 2\n   name\n   nodes[1]\n   nodes[2]\n"), std::string::npos) << out2.str();
     EXPECT_NE(out2.str().find("Clips: 1\n"), std::string::npos);
     EXPECT_NE(out2.str().find("5.500 s"), std::string::npos);
+
+    // How many bones weigh on each skinned vertex: the file keeps four.
+    std::ostringstream out4, err4;
+    ASSERT_EQ(RunExportCommand({"--info", kModels + "/fbx/animation_with_skeleton.fbx"}, out4, err4), kExitWritten);
+    EXPECT_NE(out4.str().find("Skinned vertices: 4224\n"
+                              "         bones  vertices\n"
+                              "             3       628\n"
+                              "             4       713\n"
+                              "   more than 4      2883\n"),
+              std::string::npos)
+        << out4.str();
 
     // assimp reads past its arrays on this file: it crashes, or reads what
     // lies there (its skin's bone, the root node, then makes a scene of it).

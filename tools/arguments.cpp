@@ -57,6 +57,23 @@ bool ParseMegabytes(const std::string& text, long long* megabytes) {
     return true;
 }
 
+// A sheet cell's size, "WxH" in pixels, each side from 16 to 4096.
+std::string ParseCellSize(const std::string& text, int* width, int* height) {
+    const std::size_t x = text.find('x');
+    const std::string w = text.substr(0, x), h = x == std::string::npos ? "" : text.substr(x + 1);
+    const auto side = [](const std::string& digits) {
+        const bool ok = !digits.empty() && digits.size() <= 4 &&
+                        digits.find_first_not_of("0123456789") == std::string::npos;
+        const int n = ok ? std::atoi(digits.c_str()) : 0;
+        return n >= 16 && n <= 4096 ? n : 0;
+    };
+    if (!side(w) || !side(h))
+        return "--preview-size wants WIDTHxHEIGHT in pixels, each from 16 to 4096, not '" + text + "'";
+    *width = side(w);
+    *height = side(h);
+    return "";
+}
+
 // The value of a switch that takes one into parsed; "" or what is wrong.
 std::string TakeValue(const std::string& name, const std::string& value, Arguments& parsed) {
     std::string error;
@@ -70,6 +87,12 @@ std::string TakeValue(const std::string& name, const std::string& value, Argumen
         return ParseMegabytes(value, &parsed.readMemoryMegabytes)
                    ? ""
                    : "--read-memory wants a whole number of megabytes above 0, not '" + value + "'";
+    if (name == "--preview") {
+        parsed.previewPath = value;
+        return value.empty() ? "--preview needs the sheet's path" : "";
+    }
+    if (name == "--preview-size")
+        return ParseCellSize(value, &parsed.previewWidth, &parsed.previewHeight);
     if (value.empty())
         return "--clip needs a clip's name or index, or all";
     parsed.clip = value;
@@ -110,11 +133,21 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.request = Arguments::Request::Info;
         return "";
     }
-    // The animation and reading switches take a value and tick no box.
-    if (arg == "--clip" || arg == "--fps" || arg == "--read-timeout" || arg == "--read-memory") {
+    // The animation, reading and preview switches take a value and tick no
+    // box.
+    if (arg == "--clip" || arg == "--fps" || arg == "--read-timeout" || arg == "--read-memory" ||
+        arg == "--preview" || arg == "--preview-size") {
         if (*i + 1 >= args.size())
             return arg + " needs a value";
         return TakeValue(arg, args[++*i], parsed);
+    }
+    // The weights switches refine what the box switches ask for.
+    if (arg == "--weights" || arg == "--single-weight") {
+        const auto wanted = arg == "--weights" ? Arguments::Weights::On : Arguments::Weights::Off;
+        if (parsed.weights != Arguments::Weights::Default && parsed.weights != wanted)
+            return "--weights and --single-weight exclude each other";
+        parsed.weights = wanted;
+        return "";
     }
     *ticksABox = true;
     if (arg == "--all") {
@@ -132,8 +165,10 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
 
 // Every switch into parsed and every other argument, in order, into paths;
 // "--" ends the switches. Without any switch of a box, "All" is pressed.
-// Returns "" or what is wrong.
-std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed, std::vector<std::string>& paths) {
+// *exporting: a switch other than the preview's was given. Returns "" or
+// what is wrong.
+std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed, std::vector<std::string>& paths,
+                         bool* exporting) {
     bool anyBox = false;
     bool switchesEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -143,6 +178,7 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
         } else if (arg == "--") {
             switchesEnded = true;
         } else {
+            *exporting = *exporting || (arg != "--preview" && arg != "--preview-size");
             const std::string error = TakeSwitch(args, &i, parsed, &anyBox);
             if (!error.empty())
                 return error;
@@ -153,9 +189,21 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
     return "";
 }
 
-// The paths into parsed: INPUT alone with --info, else OUTPUT alone or
-// INPUT then OUTPUT.
-Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths) {
+// The paths into parsed: INPUT alone with --info, FILE alone with only the
+// preview's switches, else OUTPUT alone or INPUT then OUTPUT. The sheet may
+// not replace any of them.
+Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths, bool exporting) {
+    for (const std::string& path : paths) {
+        if (!parsed.previewPath.empty() && path == parsed.previewPath)
+            return Invalid("the preview sheet would replace '" + path + "'");
+    }
+    if (parsed.request == Arguments::Request::Info && !parsed.previewPath.empty())
+        return Invalid("--info writes nothing to preview");
+    if (!parsed.previewPath.empty() && !exporting && paths.size() == 1) {
+        parsed.request = Arguments::Request::Preview;
+        parsed.inputPath = paths[0];
+        return paths[0].empty() ? Invalid("the path of the file to preview is empty") : parsed;
+    }
     if (parsed.request == Arguments::Request::Info) {
         if (paths.size() != 1)
             return Invalid("--info takes one input path, got " + std::to_string(paths.size()));
@@ -188,15 +236,19 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         return Request(Arguments::Request::Version);
     Arguments parsed;
     std::vector<std::string> paths;
-    const std::string error = TakeSwitches(args, parsed, paths);
+    bool exporting = false;
+    const std::string error = TakeSwitches(args, parsed, paths, &exporting);
     if (!error.empty())
         return Invalid(error);
-    return TakePaths(parsed, paths);
+    parsed = TakePaths(parsed, paths, exporting);
+    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On;
+    return parsed;
 }
 
 const char* UsageText() {
-    return "Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d\n"
+    return "Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d [--preview SHEET.png]\n"
            "       ms3dexport --info INPUT\n"
+           "       ms3dexport --preview SHEET.png [--preview-size WxH] FILE.ms3d\n"
            "\n"
            "Writes a MilkShape 3D file through the same export operation and options dialog\n"
            "as the 3ds Max plug-in. With INPUT, the scene is read from that file (glTF, FBX,\n"
@@ -213,6 +265,9 @@ const char* UsageText() {
            "  --selected-bones-only  export only selected bones\n"
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
+           "  --weights              tick \"Vertex weights\": up to four weighted joints per\n"
+           "                         vertex (needs --bones or --all)\n"
+           "  --single-weight        leave \"Vertex weights\" clear: one joint per vertex\n"
            "  --clip NAME|N|all      the clip of INPUT to export: by name, by 0-based index,\n"
            "                         or all clips one after another, a frame apart, with\n"
            "                         each one's first and last frame printed (default: the\n"
@@ -224,6 +279,10 @@ const char* UsageText() {
            "                         space (default 4096, or 64 times INPUT's size)\n"
            "  --info                 print the meshes, materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
+           "  --preview SHEET.png    read the written file back and draw it into a PNG\n"
+           "                         sheet: the rest pose, then six frames of each clip;\n"
+           "                         alone with one path, draw that file as it is\n"
+           "  --preview-size WxH     a sheet cell's size in pixels (default 320x240)\n"
            "  --help                 print this help and exit\n"
            "  --version              print the version and exit\n"
            "\n"
@@ -254,5 +313,6 @@ const char* UsageText() {
            "\"ms3dexport: warning: ...\". Control characters in names are shown as \\xNN.\n"
            "\n"
            "Exit status: 0 the file was written (or --info printed), 1 it was not (INPUT\n"
-           "cannot be read, or the file cannot be written), 2 bad arguments.\n";
+           "cannot be read, or the file cannot be written) or the preview cannot be drawn,\n"
+           "2 bad arguments.\n";
 }
