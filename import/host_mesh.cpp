@@ -60,30 +60,34 @@ std::string NonFiniteParts(const ImportedMesh& mesh) {
     return parts;
 }
 
-Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex) {
+std::vector<std::uint32_t> WeldedVertices(const ImportedMesh& source, std::size_t* count) {
     const std::size_t n = source.positions.size();
+    std::vector<std::uint32_t> welded(n);
+    std::unordered_map<WeldKey, std::uint32_t, WeldKeyHash> first;
+    first.reserve(n);
+    for (std::size_t v = 0; v < n; ++v)
+        welded[v] = first.emplace(KeyOf(source, v), static_cast<std::uint32_t>(first.size())).first->second;
+    *count = first.size();
+    return welded;
+}
+
+Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex) {
     if (sourceVertex)
         sourceVertex->clear();
-    std::vector<DWORD> welded(n);
-    std::vector<Point3> verts;
-    verts.reserve(n);
-    std::unordered_map<WeldKey, DWORD, WeldKeyHash> first;
-    first.reserve(n);
-    for (std::size_t v = 0; v < n; ++v) {
-        const auto inserted = first.emplace(KeyOf(source, v), static_cast<DWORD>(verts.size()));
-        if (inserted.second) {
-            const SourceVec3& p = source.positions[v];
-            verts.emplace_back(p[0], p[1], p[2]);
-            if (sourceVertex)
-                sourceVertex->push_back(static_cast<std::uint32_t>(v));
-        }
-        welded[v] = inserted.first->second;
-    }
-
+    std::size_t numVerts = 0;
+    const std::vector<std::uint32_t> welded = WeldedVertices(source, &numVerts);
     Mesh mesh;
-    mesh.setNumVerts(static_cast<int>(verts.size()));
-    for (std::size_t v = 0; v < verts.size(); ++v)
-        mesh.verts[v] = verts[v];
+    mesh.setNumVerts(static_cast<int>(numVerts));
+    // Each host vertex at its first source vertex's position.
+    std::uint32_t made = 0;
+    for (std::size_t v = 0; v < welded.size(); ++v) {
+        if (welded[v] != made)
+            continue;
+        const SourceVec3& p = source.positions[v];
+        mesh.verts[made++] = Point3(p[0], p[1], p[2]);
+        if (sourceVertex)
+            sourceVertex->push_back(static_cast<std::uint32_t>(v));
+    }
     const int numFaces = static_cast<int>(source.triangles.size());
     mesh.setNumFaces(numFaces);
     for (int f = 0; f < numFaces; ++f) {
