@@ -35,6 +35,18 @@ bool ParseFramesPerSecond(const std::string& text, int* fps, std::string* error)
     return true;
 }
 
+// The budget of --max-triangles: 1 to the file's limit.
+bool ParseMaxTriangles(const std::string& text, std::size_t* budget, std::string* error) {
+    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const long n = digits ? std::atol(text.c_str()) : 0;
+    if (n < 1 || static_cast<std::size_t>(n) > kMaxTriangles) {
+        *error = "--max-triangles wants a number from 1 to " + std::to_string(kMaxTriangles) + ", not '" + text + "'";
+        return false;
+    }
+    *budget = static_cast<std::size_t>(n);
+    return true;
+}
+
 Arguments Request(Arguments::Request request) {
     Arguments parsed;
     parsed.request = request;
@@ -69,13 +81,19 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.request = Arguments::Request::Info;
         return "";
     }
-    // The animation switches take a value and tick no box.
-    if (arg == "--clip" || arg == "--fps") {
+    if (arg == "--no-simplify") {
+        parsed.noSimplify = true;
+        return "";
+    }
+    // The animation switches and the budget take a value and tick no box.
+    if (arg == "--clip" || arg == "--fps" || arg == "--max-triangles") {
         if (*i + 1 >= args.size())
             return arg + " needs a value";
         const std::string& value = args[++*i];
+        std::string error;
+        if (arg == "--max-triangles")
+            return ParseMaxTriangles(value, &parsed.maxTriangles, &error) ? "" : error;
         if (arg == "--fps") {
-            std::string error;
             return ParseFramesPerSecond(value, &parsed.framesPerSecond, &error) ? "" : error;
         }
         if (value.empty())
@@ -117,6 +135,8 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
     }
     if (!anyBox)
         parsed.all = true;
+    if (parsed.noSimplify && parsed.maxTriangles != kMaxTriangles)
+        return "--max-triangles and --no-simplify exclude each other";
     return "";
 }
 
@@ -186,7 +206,13 @@ const char* UsageText() {
            "                         first clip)\n"
            "  --fps N                frames per second of the file; N must divide 4800\n"
            "                         (default 30)\n"
-           "  --info                 print the meshes, materials, bones and clips found in\n"
+           "  --max-triangles N      simplify INPUT's meshes to at most N triangles and N\n"
+           "                         vertices in all (1 to 65534, the file's limit and the\n"
+           "                         default; 32767 for readers that count in signed 16 bits)\n"
+           "  --no-simplify          never simplify: objects past the file's limits are\n"
+           "                         left out, each with a box\n"
+           "  --info                 print the meshes (with their total and whether it is\n"
+           "                         past the budget), materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
            "  --help                 print this help and exit\n"
            "  --version              print the version and exit\n"

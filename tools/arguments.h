@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/export_options.h"
+#include "model/file_rules.h"
 
 struct Arguments {
     // Info: --info INPUT, print what the reader finds and write nothing.
@@ -19,6 +20,8 @@ struct Arguments {
     std::string outputPath; // the file to write
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
+    std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
+    bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
     std::string error;      // for Invalid: what is wrong, one line
 };
 

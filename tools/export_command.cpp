@@ -30,7 +30,12 @@ void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
 // Converts INPUT into scene, printing what the reader left out. Returns 0
 // when there is a scene to export, else the exit status, after saying why.
 int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversion, std::ostream& err) {
-    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond}, scene);
+    // Only meshes the file will hold are simplified, and --info only counts them.
+    const bool geometry = parsed.all || parsed.options.exportGeometry;
+    const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
+    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond,
+                                                parsed.maxTriangles, simplify},
+                              scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
         return BadArguments(err, conversion.badClip);
@@ -62,7 +67,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed.request == Arguments::Request::Info) {
         if (const int failed = Convert(parsed, scene, conversion, err))
             return failed;
-        out << SceneInfoText(conversion.contents);
+        out << SceneInfoText(conversion.contents, !parsed.noSimplify);
         return kExitWritten;
     }
 
