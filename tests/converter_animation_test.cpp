@@ -118,10 +118,12 @@ private:
 struct FixtureCase {
     const char* file;
     const char* clip; // --clip, or "" for the default
+    const char* maxTriangles = ""; // --max-triangles, or "" for the file's limit
 };
 
 std::ostream& operator<<(std::ostream& os, const FixtureCase& c) {
-    return os << c.file << (c.clip[0] ? std::string(" --clip ") + c.clip : std::string());
+    return os << c.file << (c.clip[0] ? std::string(" --clip ") + c.clip : std::string())
+              << (c.maxTriangles[0] ? std::string(" --max-triangles ") + c.maxTriangles : std::string());
 }
 
 class AnimatedFixture : public ::testing::TestWithParam<FixtureCase> {
@@ -136,6 +138,13 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     if (GetParam().clip[0]) {
         args.push_back("--clip");
         args.push_back(GetParam().clip);
+    }
+    // Simplified: the file's vertices are some of the source's, which still
+    // follow their joints.
+    const bool simplified = GetParam().maxTriangles[0] != '\0';
+    if (simplified) {
+        args.push_back("--max-triangles");
+        args.push_back(GetParam().maxTriangles);
     }
     args.push_back(input);
     args.push_back(output);
@@ -203,7 +212,10 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
         for (std::size_t s : standsFor[v])
             covered[s] = true;
     }
-    EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0) << "source vertices without a file vertex";
+    if (!simplified)
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0) << "source vertices without a file vertex";
+    else
+        EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
     // Joints named after source nodes, at rest: the source at the clip's start.
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
@@ -282,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            FixtureCase{"x/anim_test.x", "all"},
                                            FixtureCase{"x/Testwuson.X", "all"},
                                            FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
-                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"}));
+                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"},
+                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", "1000"}));
 
 } // namespace
