@@ -1,34 +1,15 @@
 #include "import/simplifier_input.h"
 
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 
+#include "import/bit_key.h"
 #include "import/frame_change.h"
 
 namespace {
 
-// Everything of a vertex that reaches the file, as bit patterns (-0 as +0).
-struct VertexKey {
-    std::uint32_t bits[9] = {};
-    bool operator==(const VertexKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-
-struct VertexKeyHash {
-    std::size_t operator()(const VertexKey& k) const {
-        std::uint64_t h = 1469598103934665603ull;
-        for (std::uint32_t b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
-};
-
-std::uint32_t Bits(float v) {
-    v += 0.0f;
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+// Everything of a vertex that reaches the file, as bit patterns.
+using VertexKey = BitKey<9>;
 
 // Per vertex, the first vertex of the mesh equal to it in everything the
 // file keeps.
@@ -37,16 +18,16 @@ std::vector<std::uint32_t> FirstEqualVertices(const ImportedMesh& mesh) {
     const std::vector<std::uint32_t> weights = WeightSets(mesh);
     const bool normals = mesh.normals.size() == n, uvs = mesh.uvs.size() == n;
     std::vector<std::uint32_t> first(n);
-    std::unordered_map<VertexKey, std::uint32_t, VertexKeyHash> seen;
+    std::unordered_map<VertexKey, std::uint32_t, BitKeyHash> seen;
     seen.reserve(n);
     for (std::size_t v = 0; v < n; ++v) {
         VertexKey key;
         for (std::size_t i = 0; i < 3; ++i) {
-            key.bits[i] = Bits(mesh.positions[v][i]);
-            key.bits[3 + i] = normals ? Bits(mesh.normals[v][i]) : 0;
+            key.bits[i] = FloatBits(mesh.positions[v][i]);
+            key.bits[3 + i] = normals ? FloatBits(mesh.normals[v][i]) : 0;
         }
         for (std::size_t i = 0; i < 2; ++i)
-            key.bits[6 + i] = uvs ? Bits(mesh.uvs[v][i]) : 0;
+            key.bits[6 + i] = uvs ? FloatBits(mesh.uvs[v][i]) : 0;
         key.bits[8] = weights[v];
         first[v] = seen.emplace(key, static_cast<std::uint32_t>(v)).first->second;
     }

@@ -159,6 +159,17 @@ std::vector<Triangle> AssimpTriangles(const AssimpView& view) {
     return triangles;
 }
 
+// Every source vertex lies within 1 % of the model's diagonal of the
+// file's surface, on average within 0.1 %.
+void ExpectSurfaceInPlace(const std::vector<Point>& points, const std::vector<Triangle>& triangles,
+                          const std::string& label) {
+    const Deviation deviation = DistancesToSurface(points, triangles);
+    EXPECT_LE(deviation.largest, 0.01) << label;
+    EXPECT_LE(deviation.mean, 0.001) << label;
+    std::cout << "[ deviation] " << label << ": largest " << deviation.largest * 100 << " %, mean "
+              << deviation.mean * 100 << " % of the model's diagonal\n";
+}
+
 std::vector<std::string> GroupNames(const Ms3dFile& file) {
     std::vector<std::string> names;
     for (const FileGroup& group : file.groups)
@@ -206,11 +217,7 @@ TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
     for (const FileGroup& group : file.groups)
         EXPECT_FALSE(group.triangleIndices.empty()) << FieldText(group.name);
     EXPECT_GE(JointIndex(file, "Elbow"), 0);
-    const Deviation deviation = DistancesToSurface(points, FileTriangles(file));
-    EXPECT_LE(deviation.largest, 0.01);
-    EXPECT_LE(deviation.mean, 0.001);
-    std::cout << "[ deviation] 65534: largest " << deviation.largest * 100 << " %, mean " << deviation.mean * 100
-              << " % of the model's diagonal\n";
+    ExpectSurfaceInPlace(points, FileTriangles(file), "65534");
 }
 
 TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
@@ -228,11 +235,7 @@ TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
     EXPECT_GE(triangles, 32000u);
     const Ms3dFile file = ReadMs3dFile(out / "half.ms3d");
     EXPECT_LE(file.vertices.size(), 32767u);
-    const Deviation deviation = DistancesToSurface(points, AssimpTriangles(view));
-    EXPECT_LE(deviation.largest, 0.01);
-    EXPECT_LE(deviation.mean, 0.001);
-    std::cout << "[ deviation] 32767: largest " << deviation.largest * 100 << " %, mean " << deviation.mean * 100
-              << " % of the model's diagonal\n";
+    ExpectSurfaceInPlace(points, AssimpTriangles(view), "32767, as assimp reads it");
 }
 
 TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {

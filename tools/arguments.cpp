@@ -208,7 +208,7 @@ const char* UsageText() {
            "                         (default 30)\n"
            "  --max-triangles N      simplify INPUT's meshes to at most N triangles and N\n"
            "                         vertices in all (1 to 65534, the file's limit and the\n"
-           "                         default; 32767 for readers that count in signed 16 bits)\n"
+           "                         default; 32767 for readers counting in signed 16 bits)\n"
            "  --no-simplify          never simplify: objects past the file's limits are\n"
            "                         left out, each with a box\n"
            "  --info                 print the meshes (with their total and whether it is\n"
