@@ -44,33 +44,26 @@ ProgramRun Program(const std::vector<std::string>& args) {
     return run;
 }
 
-// The point of the triangle closest to p (Ericson, Real-Time Collision
-// Detection, 5.1.5).
-Point Closest(const Point& p, const Triangle& t) {
-    const Point &a = t[0], &b = t[1], &c = t[2];
-    const Point ab = b - a, ac = c - a, ap = p - a;
-    const double d1 = ab.dot(ap), d2 = ac.dot(ap);
-    if (d1 <= 0 && d2 <= 0)
-        return a;
-    const Point bp = p - b;
-    const double d3 = ab.dot(bp), d4 = ac.dot(bp);
-    if (d3 >= 0 && d4 <= d3)
-        return b;
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0)
-        return a + ab * (d1 / (d1 - d3));
-    const Point cp = p - c;
-    const double d5 = ab.dot(cp), d6 = ac.dot(cp);
-    if (d6 >= 0 && d5 <= d6)
-        return c;
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0)
-        return a + ac * (d2 / (d2 - d6));
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    const double denom = 1 / (va + vb + vc);
-    return a + ab * (vb * denom) + ac * (vc * denom);
+double SegmentDistance(const Point& p, const Point& a, const Point& b) {
+    const Point ab = b - a;
+    const double length2 = ab.squaredNorm();
+    const double t = length2 > 0 ? std::min(1.0, std::max(0.0, (p - a).dot(ab) / length2)) : 0.0;
+    return (p - (a + t * ab)).norm();
+}
+
+// The distance from p to the triangle: to its plane when p lies over it,
+// else to the nearest of its edges.
+double Distance(const Point& p, const Triangle& t) {
+    const Point n = (t[1] - t[0]).cross(t[2] - t[0]);
+    if (n.squaredNorm() > 0) {
+        const Point q = p - n * ((p - t[0]).dot(n) / n.squaredNorm());
+        bool over = true;
+        for (int k = 0; k < 3; ++k)
+            over = over && (t[(k + 1) % 3] - t[k]).cross(q - t[k]).dot(n) >= 0;
+        if (over)
+            return (p - q).norm();
+    }
+    return std::min({SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
 }
 
 struct Deviation {
@@ -113,7 +106,7 @@ Deviation DistancesToSurface(const std::vector<Point>& points, const std::vector
                     if (found == grid.end())
                         continue;
                     for (std::size_t t : found->second)
-                        nearest = std::min(nearest, (Closest(p, triangles[t]) - p).norm());
+                        nearest = std::min(nearest, Distance(p, triangles[t]));
                 }
         deviation.largest = std::max(deviation.largest, nearest / diagonal);
         deviation.mean += nearest / diagonal / static_cast<double>(points.size());
