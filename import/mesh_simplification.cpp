@@ -264,18 +264,24 @@ std::string BudgetName(std::size_t budget) {
 std::string SimplificationWarning(const SimplificationOutcome& outcome) {
     if (!outcome.simplified)
         return "";
+    const MeshTally& before = outcome.before;
+    const MeshTally& after = outcome.after;
+    const std::string meshes = std::to_string(after.meshes) + (after.meshes == 1 ? " mesh" : " meshes");
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%.2g%%", 100 * outcome.largestDeviation);
-    std::string line = "simplified " + std::to_string(outcome.before.triangles) + " triangles to " +
-                       std::to_string(outcome.after.triangles) + " in " + std::to_string(outcome.after.meshes) +
-                       " meshes";
-    if (outcome.Fits()) {
-        line += " to fit " + BudgetName(outcome.budget);
-    } else {
-        line += ", which cannot shrink further: " + std::to_string(outcome.after.vertices) + " vertices and " +
-                std::to_string(outcome.after.triangles) + " triangles are past " + BudgetName(outcome.budget);
-        if (outcome.after.vertices > kMaxVertices || outcome.after.triangles > kMaxTriangles)
-            line += ", and the objects past the file's " + std::to_string(kMaxTriangles) + " are left out";
-    }
-    return line + "; largest deviation " + deviation + " of the model's size";
+    const std::string largest = std::string("; largest deviation ") + deviation + " of the model's size";
+    const std::string simplified = "simplified " + std::to_string(before.triangles) + " triangles to " +
+                                   std::to_string(after.triangles) + " in " + meshes;
+    if (outcome.Fits())
+        return simplified + " to fit " + BudgetName(outcome.budget) + largest;
+    const std::string past = std::to_string(after.vertices) + " vertices and " + std::to_string(after.triangles) +
+                             " triangles are past " + BudgetName(outcome.budget);
+    const std::string leftOut = after.vertices > kMaxVertices || after.triangles > kMaxTriangles
+                                    ? ", and the objects past the file's " + std::to_string(kMaxTriangles) +
+                                          " are left out"
+                                    : "";
+    if (after.triangles == before.triangles)
+        return "cannot simplify the " + std::to_string(before.triangles) + " triangles in " + meshes + ": " + past +
+               leftOut;
+    return simplified + ", which cannot shrink further: " + past + leftOut + largest;
 }

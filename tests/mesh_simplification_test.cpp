@@ -178,8 +178,22 @@ TEST(MeshSimplification, MeshesThatCannotShrinkKeepTheirTriangles) {
     EXPECT_FALSE(outcome.Fits());
     EXPECT_EQ(scene.meshes[0].triangles.size(), 50u);
     EXPECT_EQ(SimplificationWarning(outcome),
-              "simplified 50 triangles to 50 in 1 meshes, which cannot shrink further: 150 vertices and 50 triangles "
-              "are past the budget of 20; largest deviation 0% of the model's size");
+              "cannot simplify the 50 triangles in 1 mesh: 150 vertices and 50 triangles are past the budget of 20");
+
+    // Beside a mesh that shrinks: that one goes as far as it can.
+    ImportedScene both = SceneOf({Sheet(20, 10, 5), loose}, {0, 1});
+    const SimplificationOutcome shrunk = SimplifyToFit(both, 20, true);
+    EXPECT_FALSE(shrunk.Fits());
+    EXPECT_EQ(both.meshes[1].triangles.size(), 50u);
+    EXPECT_LE(both.meshes[0].triangles.size(), 4u);
+    const std::string after = std::to_string(shrunk.after.triangles);
+    EXPECT_EQ(SimplificationWarning(shrunk).rfind("simplified 850 triangles to " + after +
+                                                      " in 2 meshes, which cannot shrink further: " +
+                                                      std::to_string(shrunk.after.vertices) + " vertices and " + after +
+                                                      " triangles are past the budget of 20; largest deviation ",
+                                                  0),
+              0u)
+        << SimplificationWarning(shrunk);
 }
 
 // Per vertex of a mesh, its weights as (bone, weight) pairs.
