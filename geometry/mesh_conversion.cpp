@@ -111,9 +111,11 @@ bool FitsModel(const ExportModel& model, const Mesh& mesh, INode* node) {
 // Object space to the host's world (Z up) by the node, then to the file's
 // Y-up frame: two products one after the other, not one combined matrix,
 // which fixes how every position is rounded. With bones, each vertex gets an
-// empty bone-name slot.
-void AppendVertices(ExportModel& model, const Mesh& mesh, const Matrix3& nodeToWorld, bool withBoneNames,
+// empty bone-name slot, and with vertex weights an empty influences slot.
+void AppendVertices(ExportModel& model, const Mesh& mesh, const Matrix3& nodeToWorld, const ExportOptions& options,
                     const Matrix3& axisConversion) {
+    const bool withBoneNames = options.exportBones;
+    const bool withInfluences = options.exportBones && options.exportVertexWeights;
     for (int k = 0; k < mesh.numVerts; ++k) {
         const Point3 position = (mesh.verts[k] * nodeToWorld) * axisConversion;
         // Records are filled where they stay: a copy of a record assembled
@@ -124,6 +126,8 @@ void AppendVertices(ExportModel& model, const Mesh& mesh, const Matrix3& nodeToW
         vertex.position[2] = position.z;
         if (withBoneNames)
             model.vertexBoneNames.push_back(VertexBoneName());
+        if (withInfluences)
+            model.vertexInfluences.emplace_back();
     }
 }
 
@@ -220,9 +224,11 @@ void AddMesh(ExportModel& model, Object* object, INode* node, const ExportOption
     ReserveCountLimit(model.triangles, kMaxTriangles);
     if (options.exportBones)
         ReserveCountLimit(model.vertexBoneNames, kMaxVertices);
+    if (options.exportBones && options.exportVertexWeights)
+        ReserveCountLimit(model.vertexInfluences, kMaxVertices);
 
     const Matrix3 nodeToWorld = node->GetNodeTM(0);
-    AppendVertices(model, mesh, nodeToWorld, options.exportBones, axisConversion);
+    AppendVertices(model, mesh, nodeToWorld, options, axisConversion);
     // A mirroring transform reverses every face's winding; reading the
     // corners in reverse order (texture corners with them) keeps the faces
     // and their normals pointing outward.

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <commctrl.h>
+#include <propidl.h>
 #else
 
 #include <cstdint>
@@ -90,6 +91,30 @@ const DWORD DLL_PROCESS_DETACH = 0;
 const DWORD DLL_PROCESS_ATTACH = 1;
 const DWORD DLL_THREAD_ATTACH = 2;
 const DWORD DLL_THREAD_DETACH = 3;
+
+// Document properties (the host's file properties: title, subject,
+// comments, ...): which property a lookup asks for, and its value. Only what
+// the exporter reads: numbered properties and narrow strings.
+typedef unsigned long PROPID;
+typedef unsigned short VARTYPE;
+const ULONG PRSPEC_PROPID = 1;
+const PROPID PIDSI_COMMENTS = 6;
+const VARTYPE VT_EMPTY = 0;
+const VARTYPE VT_LPSTR = 30;
+struct PROPSPEC {
+    ULONG ulKind;
+    union {
+        PROPID propid;
+        wchar_t* lpwstr;
+    };
+};
+struct PROPVARIANT {
+    VARTYPE vt;
+    union {
+        char* pszVal;
+        long lVal;
+    };
+};
 
 // A modal box; the stand-in hands it to the presenter and returns IDOK.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);

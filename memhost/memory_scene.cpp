@@ -116,6 +116,20 @@ MemPhysique* MemScene::MakePhysique() { return Make<MemPhysique>(&counters); }
 
 HWND MemScene::GetMAXHWnd() { return mainWindow; }
 
+int MemScene::FindProperty(int PropertySet, const PROPSPEC* propspec) {
+    const bool comments = PropertySet == PROPSET_SUMMARYINFO && propspec && propspec->ulKind == PRSPEC_PROPID &&
+                          propspec->propid == PIDSI_COMMENTS;
+    return comments && !comment.empty() ? 0 : -1;
+}
+
+const PROPVARIANT* MemScene::GetPropertyVariant(int PropertySet, int idx) {
+    if (PropertySet != PROPSET_SUMMARYINFO || idx != 0 || comment.empty())
+        return nullptr;
+    commentValue.vt = VT_LPSTR;
+    commentValue.pszVal = &comment[0];
+    return &commentValue;
+}
+
 int MemScene::EnumTree(ITreeEnumProc* proc) { return EnumChildren(*root, proc); }
 
 int MemScene::EnumChildren(MemNode& node, ITreeEnumProc* proc) {

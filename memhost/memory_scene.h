@@ -193,6 +193,11 @@ public:
     HWND GetMAXHWnd() override;
     // A host program with a main window of its own hands it out here.
     void SetMAXHWnd(HWND window) { mainWindow = window; }
+    // The scene's comments (its summary file property); none when empty.
+    void SetComment(const std::string& text) { comment = text; }
+    // Only the summary set's comments are held (index 0).
+    int FindProperty(int PropertySet, const PROPSPEC* propspec) override;
+    const PROPVARIANT* GetPropertyVariant(int PropertySet, int idx) override;
 
     // IScene: every node but the root, depth first, parents before children,
     // siblings in creation order.
@@ -212,5 +217,7 @@ private:
     ExpInterface expInterface;
     MemInterfaceCounters counters;
     HWND mainWindow;
+    std::string comment;
+    PROPVARIANT commentValue{};
     std::uint64_t transformGeneration = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,13 +33,23 @@ public:
     TimeValue animEnd = TIME_NegInfinity;   // ticks
     std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
     std::vector<BoneRedirect> boneRedirects;
+    // While vertex weights are exported: each vertex's further bones, parallel
+    // to vertices, naming bones of influenceBoneNames (one entry per bone a
+    // binding used).
+    std::vector<VertexInfluences> vertexInfluences;
+    std::vector<VertexBoneName> influenceBoneNames;
+    // The scene's comments (the host's summary file property), "" for none.
+    std::string comment;
+    // With vertex weights, the file's extension after the joints: the
+    // comment, then one record per vertex.
+    std::optional<std::vector<ExportVertexWeights>> vertexWeights;
     // Mesh conversion's index of materials (which only ever grows): the
     // position of each material's first listing, up to date with the first
     // materialsIndexed entries.
     std::unordered_map<Mtl*, std::size_t> firstListing;
     std::size_t materialsIndexed = 0;
 
-    // Reads the host's time settings.
+    // Reads the host's time settings and the scene's comments.
     explicit ExportModel(Interface* ip);
     ExportModel(const ExportModel&) = delete;
     ExportModel& operator=(const ExportModel&) = delete;

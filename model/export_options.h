@@ -1,4 +1,4 @@
-// The six options of one export, chosen in the options dialog. They live on
+// The options of one export, chosen in the options dialog. They live on
 // the export's stack: every export starts with all of them clear, and the
 // stages read them as an argument.
 #pragma once
@@ -10,4 +10,6 @@ struct ExportOptions {
     bool exportGeometry = false;
     bool selectedBonesOnly = false;
     bool noSmoothing = false;
+    // Up to four weighted joints per vertex, in the file's extension.
+    bool exportVertexWeights = false;
 };

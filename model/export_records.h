@@ -63,6 +63,16 @@ struct ExportJointHeader {
     std::uint16_t numKeyFramesTrans = 0;
 };
 
+// A vertex's further joints, in the file's extension after the joints (for
+// readers that know it; others see the vertex bound to its boneId alone).
+// Weights are parts of 255: weights[0] belongs to the vertex record's own
+// boneId, weights[1] to boneIds[0], weights[2] to boneIds[1], and boneIds[2]
+// gets what is left of 255. A joint index of -1 is none.
+struct ExportVertexWeights {
+    std::int8_t boneIds[3] = {-1, -1, -1};
+    std::uint8_t weights[3] = {0, 0, 0};
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(ExportVertex) == 15, "vertex record");
@@ -71,6 +81,7 @@ static_assert(sizeof(ExportGroupHeader) == 35, "group header");
 static_assert(sizeof(ExportMaterial) == 361, "material record");
 static_assert(sizeof(JointKey) == 16, "key record");
 static_assert(sizeof(ExportJointHeader) == 93, "joint header");
+static_assert(sizeof(ExportVertexWeights) == 6, "vertex weights record");
 
 struct ExportGroup : ExportGroupHeader {
     std::vector<std::uint16_t> triangleIndices; // indices into the model's triangles
@@ -80,6 +91,17 @@ struct ExportGroup : ExportGroupHeader {
 // The name of the bone a vertex is bound to; all zero when unbound.
 struct VertexBoneName {
     char name[32] = {};
+};
+
+// The bones a skin binding found for a vertex past its strongest (whose name
+// is in the vertex's VertexBoneName), while vertex weights are exported: up
+// to three, strongest first, as indices into the model's
+// influenceBoneNames (kNoInfluence for none), and the weights of all four,
+// the strongest's first, as the binding read them.
+const std::uint32_t kNoInfluence = 0xFFFFFFFFu;
+struct VertexInfluences {
+    std::uint32_t bones[3] = {kNoInfluence, kNoInfluence, kNoInfluence};
+    float weights[4] = {0, 0, 0, 0};
 };
 
 // A bone node that got no joint of its own, and the node whose joint stands

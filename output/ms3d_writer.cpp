@@ -1,7 +1,9 @@
 // The MilkShape 3D binary file, version 4: the model's lists one after the
 // other, each behind a 16-bit count, then the animation settings and the
-// joints. The writer only reads the model: every record, the material
-// records included, is complete before it runs. Records are encoded straight into one buffered stream to a
+// joints; with vertex weights, the extension after them (comments, then each
+// vertex's further joints), which readers that do not know it never reach.
+// The writer only reads the model: every record, the material records
+// included, is complete before it runs. Records are encoded straight into one buffered stream to a
 // temporary file that replaces the target only once every byte is written,
 // so a failure never leaves half a model on disk and the file is never
 // gathered whole in memory.
@@ -55,6 +57,13 @@ void WriteMaterial(ByteWriter& out, const ExportMaterial& m) {
     out.U8(m.mode);
     out.Bytes(m.texture, sizeof m.texture);
     out.Bytes(m.alphamap, sizeof m.alphamap);
+}
+
+void WriteVertexWeights(ByteWriter& out, const ExportVertexWeights& w) {
+    for (std::int8_t id : w.boneIds)
+        out.U8(static_cast<std::uint8_t>(id));
+    for (std::uint8_t weight : w.weights)
+        out.U8(weight);
 }
 
 void WriteKey(ByteWriter& out, const JointKey& k) {
@@ -111,6 +120,41 @@ void WriteGroup(RecordStream& stream, const ExportGroup& g) {
     stream.Put(1, [&](ByteWriter& out) { out.U8(g.materialIndex); });
 }
 
+// Bytes of any length, in pieces a record may hold.
+void PutBytes(RecordStream& stream, const char* data, std::size_t size) {
+    for (std::size_t first = 0; first < size; first += RecordStream::kMaxRecord) {
+        const std::size_t piece = std::min(size - first, RecordStream::kMaxRecord);
+        stream.Put(piece, [&](ByteWriter& out) { out.Bytes(data + first, piece); });
+    }
+}
+
+// The extension: the comments (version 1: no group, material or joint
+// comments, then the model's comment when it has one), then one record of
+// further joints per vertex (version 1: six bytes each).
+void WriteExtension(RecordStream& stream, const ExportModel& model, std::size_t vertexCount) {
+    const std::string& comment = model.comment;
+    const std::size_t commentLength = std::min<std::size_t>(comment.size(), 0x7fffffff);
+    stream.Put(20, [&](ByteWriter& out) {
+        out.I32(1);
+        out.I32(0);
+        out.I32(0);
+        out.I32(0);
+        out.I32(commentLength > 0 ? 1 : 0);
+    });
+    if (commentLength > 0) {
+        stream.Put(4, [&](ByteWriter& out) { out.I32(static_cast<std::int32_t>(commentLength)); });
+        PutBytes(stream, comment.data(), commentLength);
+    }
+    // Every vertex written gets its record, so the extension reads whole; a
+    // model built by hand with fewer gets empty ones for the rest.
+    const std::vector<ExportVertexWeights>& weights = *model.vertexWeights;
+    const std::size_t given = std::min(vertexCount, weights.size());
+    stream.Put(4, [](ByteWriter& out) { out.I32(1); });
+    stream.PutRecords(weights.data(), given, WriteVertexWeights);
+    for (std::size_t v = given; v < vertexCount; ++v)
+        stream.Put(sizeof(ExportVertexWeights), [](ByteWriter& out) { WriteVertexWeights(out, ExportVertexWeights()); });
+}
+
 void WriteModel(RecordStream& stream, const ExportModel& model) {
     stream.Put(sizeof kSignature + sizeof kVersion, [](ByteWriter& out) {
         out.Bytes(kSignature, sizeof kSignature);
@@ -144,6 +188,9 @@ void WriteModel(RecordStream& stream, const ExportModel& model) {
     stream.Put(2, [&](ByteWriter& out) { out.U16(jointCount); });
     for (std::size_t i = 0; i < jointCount; ++i)
         WriteJoint(stream, model.joints[i]);
+
+    if (model.vertexWeights)
+        WriteExtension(stream, model, vertexCount);
 }
 
 } // namespace

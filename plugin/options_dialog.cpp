@@ -1,7 +1,8 @@
 // The options dialog's procedure: every click updates its flag in the
 // export's ExportOptions at once, so whatever closes the dialog, the flags
-// match the boxes. Animation is usable only while Bones is ticked, Materials
-// only while GeometricObjects is: keys need joints, materials need meshes.
+// match the boxes. Animation and Vertex weights are usable only while Bones is
+// ticked, Materials only while GeometricObjects is: keys and weights need
+// joints, materials need meshes.
 #include "plugin/options_dialog.h"
 
 #include "host/interface.h"
@@ -26,8 +27,8 @@ void OnCommand(HWND hWnd, int id, bool ticked, ExportOptions& options) {
         EndDialog(hWnd, 0);
         break;
     case IDC_ALL:
-        // The two refinements keep what the user chose; the boxes are not
-        // redrawn since the dialog closes at once.
+        // The refinements and the vertex weights keep what the user chose;
+        // the boxes are not redrawn since the dialog closes at once.
         options.exportBones = true;
         options.exportAnimation = true;
         options.exportGeometry = true;
@@ -37,6 +38,7 @@ void OnCommand(HWND hWnd, int id, bool ticked, ExportOptions& options) {
     case IDC_BONES:
         options.exportBones = ticked;
         SetDependentBox(hWnd, IDC_ANIMATION, ticked, options.exportAnimation);
+        SetDependentBox(hWnd, IDC_VERTEX_WEIGHTS, ticked, options.exportVertexWeights);
         break;
     case IDC_GEOMETRY:
         options.exportGeometry = ticked;
@@ -53,6 +55,9 @@ void OnCommand(HWND hWnd, int id, bool ticked, ExportOptions& options) {
         break;
     case IDC_NO_SMOOTHING:
         options.noSmoothing = ticked;
+        break;
+    case IDC_VERTEX_WEIGHTS:
+        options.exportVertexWeights = ticked;
         break;
     default:
         break;

@@ -1,5 +1,5 @@
-// The options dialog (resource 101): six check boxes that set the export's
-// ExportOptions.
+// The options dialog (resource 101): seven check boxes that set the
+// export's ExportOptions.
 #pragma once
 
 #include "host/win32.h"
@@ -15,6 +15,7 @@ const int IDC_ANIMATION = 1006;
 const int IDC_MATERIALS = 1007;
 const int IDC_SELECTED_BONES_ONLY = 1011;
 const int IDC_NO_SMOOTHING = 1012;
+const int IDC_VERTEX_WEIGHTS = 1013;
 
 // The dialog procedure. DialogBoxParam's parameter is the address of the
 // ExportOptions that the clicks set, which outlive the dialog. The dialog's

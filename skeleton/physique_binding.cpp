@@ -1,16 +1,20 @@
-// Physique binding: a MilkShape vertex follows at most one joint, so Physique
-// is asked for rigid vertices and each vertex's bone name goes into its
-// bone-name entry. Vertices that stay blended are bound to their strongest
-// bone; vertices of any other kind are reported and left unbound.
+// Physique binding: Physique is asked for rigid vertices and each vertex's
+// bone name goes into its bone-name entry. Vertices that stay blended are
+// bound to their strongest bone, and with vertex weights up to three more of
+// theirs follow; vertices of any other kind are reported and left unbound.
 #include "skeleton/physique_binding.h"
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "host/iphysique.h"
 #include "host/win32.h"
 #include "model/name_field.h"
 #include "skeleton/modifier_interface.h"
+#include "skeleton/strongest_bones.h"
 
 namespace {
 
@@ -53,24 +57,53 @@ private:
     IPhyVertexExport* vertex;
 };
 
-// The bone of highest weight of a rigid blended vertex, the first of them on
-// equal weights; null when the vertex names no bone.
-INode* StrongestBone(IPhyBlendedRigidVertex* vertex) {
-    INode* best = nullptr;
-    float bestWeight = 0.0f;
-    const int count = vertex->GetNumberNodes();
-    for (int k = 0; k < count; ++k) {
+// The strongest bones of a rigid blended vertex, at most count of them,
+// strongest first: the first of them on equal weights. Nodes that are null
+// are passed over. candidates is scratch space, reused from vertex to vertex.
+void StrongestBones(IPhyBlendedRigidVertex* vertex, std::size_t count, std::vector<BoneWeight<INode*>>& candidates,
+                    std::vector<BoneWeight<INode*>>& strongest) {
+    candidates.clear();
+    const int nodes = vertex->GetNumberNodes();
+    for (int k = 0; k < nodes; ++k) {
         INode* bone = vertex->GetNode(k);
-        if (!bone)
-            continue;
-        const float weight = vertex->GetWeight(k);
-        if (!best || weight > bestWeight) {
-            best = bone;
-            bestWeight = weight;
+        if (bone)
+            candidates.push_back({bone, vertex->GetWeight(k)});
+    }
+    StrongestBones(candidates, count, strongest);
+}
+
+// A vertex's bones past its strongest, as entries of the model's influence
+// bone names: each node gets its entry when first used.
+class InfluenceNames {
+public:
+    explicit InfluenceNames(ExportModel& model) : model(model) {}
+
+    void Record(std::size_t vertex, const std::vector<BoneWeight<INode*>>& strongest) {
+        VertexInfluences& influences = model.vertexInfluences[vertex];
+        influences = VertexInfluences();
+        influences.weights[0] = strongest[0].weight;
+        for (std::size_t i = 1; i < strongest.size(); ++i) {
+            influences.bones[i - 1] = EntryOf(strongest[i].bone);
+            influences.weights[i] = strongest[i].weight;
         }
     }
-    return best;
-}
+
+private:
+    std::uint32_t EntryOf(INode* bone) {
+        const auto known = entryOfNode.find(bone);
+        if (known != entryOfNode.end())
+            return known->second;
+        const auto entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
+        VertexBoneName name;
+        CopyName(name.name, bone->GetName());
+        model.influenceBoneNames.push_back(name);
+        entryOfNode.emplace(bone, entry);
+        return entry;
+    }
+
+    ExportModel& model;
+    std::unordered_map<INode*, std::uint32_t> entryOfNode;
+};
 
 void ShowWarning(const char* text, UINT icon) { MessageBoxA(nullptr, text, "Warning", MB_OK | icon); }
 
@@ -101,29 +134,41 @@ void BindPhysique(ExportModel& model, INode* node, Modifier* modifier, int first
         return;
     }
     assert(firstVertex >= 0 && model.vertexBoneNames.size() == model.vertices.size());
+    assert(model.vertexInfluences.empty() || model.vertexInfluences.size() == model.vertices.size());
 
+    // With vertex weights a blended vertex keeps its four strongest bones.
+    const bool weighted = !model.vertexInfluences.empty();
+    InfluenceNames influences(model);
+    std::vector<BoneWeight<INode*>> candidates, strongest;
     for (int i = 0; i < count; ++i) {
         PhysiqueVertex vertex(context.get(), i);
         if (!vertex.get())
             continue;
-        // The vertex's bone; an entry whose vertex names no bone stays empty.
-        INode* bone = nullptr;
+        // The vertex's bones; an entry whose vertex names no bone stays empty.
+        strongest.clear();
         const int type = vertex.get()->GetVertexType();
         if (type == RIGID_TYPE) {
-            bone = static_cast<IPhyRigidVertex*>(vertex.get())->GetNode();
+            if (INode* bone = static_cast<IPhyRigidVertex*>(vertex.get())->GetNode())
+                strongest.push_back({bone, 1.0f});
         } else if (type == RIGID_BLENDED_TYPE) {
-            // Told once per mesh, and only when its first vertex is blended.
-            if (i == 0)
+            // Told once per mesh, and only when its first vertex is blended;
+            // with vertex weights the vertices stay blended.
+            if (i == 0 && !weighted)
                 ShowWarning("Found blended vertices!, Not allowed in the ms3d format-> These vertices will be "
                             "converted to rigid. Result may be undefined.",
                             MB_ICONWARNING);
-            bone = StrongestBone(static_cast<IPhyBlendedRigidVertex*>(vertex.get()));
+            StrongestBones(static_cast<IPhyBlendedRigidVertex*>(vertex.get()), weighted ? 4 : 1, candidates,
+                           strongest);
         } else {
             ShowWarning("Found unknown vertex type! Result may be undefined.", MB_ICONWARNING);
             continue;
         }
-        if (bone)
-            CopyName(model.vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, bone->GetName());
+        if (strongest.empty())
+            continue;
+        const std::size_t index = static_cast<std::size_t>(firstVertex + i);
+        CopyName(model.vertexBoneNames[index].name, strongest[0].bone->GetName());
+        if (weighted)
+            influences.Record(index, strongest);
     }
     // The context is freed before the interface is given back: destructors
     // run in reverse order of construction.

@@ -8,30 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "host/win32.h"
 #include "model/file_rules.h"
 #include "model/name_field.h"
+#include "skeleton/joint_lookup.h"
 #include "skeleton/joint_pose.h"
+#include "skeleton/vertex_weights.h"
 
 namespace {
 
 const std::uint8_t kNoJoint = 255;
-
-const std::size_t kNoJointIndex = static_cast<std::size_t>(-1);
-
-// A 32-byte name field as the string it compares as: up to the first zero
-// byte, at most 32 bytes. Views the field itself.
-std::string_view FieldView(const char* field) {
-    const void* end = std::memchr(field, 0, kNameFieldSize);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : kNameFieldSize;
-    return std::string_view(field, length);
-}
 
 // The order existing files were written in, and the readers made with them,
 // comes from a neighbour-swapping pass that is not a topological sort: for
@@ -75,62 +63,21 @@ bool KeepKeysTheFileHolds(std::vector<JointKey>& keys) {
 
 // Sets every vertex's boneId from its bone name; the number of vertices left
 // unbound because their joint is past the ones a vertex can name.
-//
-// Both indices keep the first match of a linear search: the first joint of a
-// name, the first joint of a node, the first redirect of a node. A name's
-// joint depends on the name alone, so it is worked out (and the host asked)
-// once per distinct name, not per vertex.
-std::size_t BindVertices(ExportModel& model) {
+std::size_t BindVertices(ExportModel& model, JointLookup& lookup) {
     std::vector<ExportVertex>& vertices = model.vertices;
-    const std::vector<ExportJoint>& joints = model.joints;
-    if (joints.empty() || model.vertexBoneNames.empty()) {
+    if (model.joints.empty() || model.vertexBoneNames.empty()) {
         for (ExportVertex& vertex : vertices)
             vertex.boneId = kNoJoint;
         return 0;
     }
     assert(model.vertexBoneNames.size() == vertices.size());
-    std::unordered_map<std::string_view, std::size_t> jointByName;
-    std::unordered_map<INode*, std::size_t> jointByNode;
-    for (std::size_t j = 0; j < joints.size(); ++j) {
-        jointByName.emplace(FieldView(joints[j].name), j);
-        jointByNode.emplace(joints[j].node, j);
-    }
-    std::unordered_map<INode*, INode*> redirectTarget;
-    for (const BoneRedirect& redirect : model.boneRedirects)
-        redirectTarget.emplace(redirect.removedNode, redirect.targetNode);
-
-    // The joint a bone name binds to, or kNoJointIndex.
-    auto jointOfBone = [&](std::string_view boneName) {
-        // A vertex bound to a dropped bone goes to the joint that stands for
-        // it. A redirect to a bone that has no joint either (an unselected
-        // bone below an unselected bone) leaves it unbound.
-        if (!redirectTarget.empty()) {
-            INode* boneNode = model.hostInterface->GetINodeByName(std::string(boneName).c_str());
-            auto redirect = boneNode ? redirectTarget.find(boneNode) : redirectTarget.end();
-            if (redirect != redirectTarget.end()) {
-                auto target = jointByNode.find(redirect->second);
-                if (target == jointByNode.end())
-                    return kNoJointIndex;
-                boneName = FieldView(joints[target->second].name);
-            }
-        }
-        auto joint = jointByName.find(boneName);
-        return joint == jointByName.end() ? kNoJointIndex : joint->second;
-    };
-
-    // Keys view the name fields of vertexBoneNames, which stay put here.
-    std::unordered_map<std::string_view, std::size_t> jointOfName;
     std::size_t unbindable = 0;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         ExportVertex& vertex = vertices[v];
         vertex.boneId = kNoJoint;
         if (v >= model.vertexBoneNames.size())
             continue;
-        const std::string_view boneName = FieldView(model.vertexBoneNames[v].name);
-        auto known = jointOfName.find(boneName);
-        if (known == jointOfName.end())
-            known = jointOfName.emplace(boneName, jointOfBone(boneName)).first;
-        const std::size_t joint = known->second;
+        const std::size_t joint = lookup.JointOf(model.vertexBoneNames[v].name);
         if (joint == kNoJointIndex)
             continue;
         if (joint >= kBindableJoints) {
@@ -182,12 +129,15 @@ void AssembleSkeleton(ExportModel& model, const ExportOptions& options, const Ma
         model.joints.erase(model.joints.begin() + static_cast<std::ptrdiff_t>(kMaxFileCount), model.joints.end());
         MessageBoxA(nullptr, "Too many joints: joints past the 65535th are left out.", "Warning", MB_ICONWARNING);
     }
+    JointLookup lookup(model);
     // One box for the whole export, and only when a vertex lost its bone:
     // joints past the 128th that no vertex follows are harmless.
-    if (BindVertices(model) > 0)
+    if (BindVertices(model, lookup) > 0)
         MessageBoxA(nullptr,
                     "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
                     "Warning", MB_ICONWARNING);
+    if (options.exportVertexWeights)
+        model.vertexWeights = WeighVertices(model, lookup);
     if (PoseJoints(model, options.exportAnimation, axisConversion, walk))
         MessageBoxA(nullptr, "Animation too long: keys past the 65535th of a joint are left out.", "Warning",
                     MB_ICONWARNING);

@@ -1,16 +1,20 @@
-// Skin modifier binding: a MilkShape vertex follows at most one joint, so each
-// point of a skinned mesh is bound to its assigned bone of highest weight, by
-// writing that bone's name into the vertex's bone-name entry. Skeleton
-// assembly turns the names into joint indices later.
+// Skin modifier binding: each point of a skinned mesh is bound to its
+// assigned bone of highest weight, by writing that bone's name into the
+// vertex's bone-name entry; with vertex weights, up to three more of its
+// bones follow, strongest first. Skeleton assembly turns the names into
+// joint indices later.
 #include "skeleton/skin_binding.h"
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "host/iskin.h"
 #include "model/name_field.h"
 #include "output/message_boxes.h"
 #include "skeleton/modifier_interface.h"
+#include "skeleton/strongest_bones.h"
 
 namespace {
 
@@ -19,26 +23,64 @@ const char* NameForMessage(INode* node) {
     return name ? name : "";
 }
 
-// The bone index of the point's strongest assignment among the bones the
-// modifier can name, or -1 when there is none. Equal weights keep the earlier
-// assignment; weights are taken as they stand (no normalising, no threshold),
-// so a lone bone of weight 0 is still chosen.
-int StrongestNamedBone(ISkin* skin, ISkinContextData* data, int point) {
-    int best = -1;
-    float bestWeight = 0.0f;
+// The point's strongest assignments among the bones the modifier can name,
+// at most count of them, strongest first (none when it has none). Equal
+// weights keep the earlier assignment; weights are taken as they stand (no
+// normalising, no threshold), so a lone bone of weight 0 is still chosen.
+// named is scratch space, reused from point to point.
+void StrongestNamedBones(ISkin* skin, ISkinContextData* data, int point, std::size_t count,
+                         std::vector<BoneWeight<int>>& named, std::vector<BoneWeight<int>>& strongest) {
+    named.clear();
     const int assigned = data->GetNumAssignedBones(point);
     for (int j = 0; j < assigned; ++j) {
         const float weight = data->GetBoneWeight(point, j);
         const int bone = data->GetAssignedBone(point, j);
-        if (!skin->GetBoneName(bone))
-            continue;
-        if (best == -1 || weight > bestWeight) {
-            best = bone;
-            bestWeight = weight;
+        if (skin->GetBoneName(bone))
+            named.push_back({bone, weight});
+    }
+    StrongestBones(named, count, strongest);
+}
+
+// The point's bones past its strongest, as entries of the model's influence
+// bone names: each of the modifier's bones gets its entry when first used.
+class InfluenceNames {
+public:
+    InfluenceNames(ExportModel& model, ISkin* skin, int bones)
+        : model(model), skin(skin), entryOfBone(static_cast<std::size_t>(bones > 0 ? bones : 0), kNoInfluence) {}
+
+    void Record(std::size_t vertex, const std::vector<BoneWeight<int>>& strongest) {
+        VertexInfluences& influences = model.vertexInfluences[vertex];
+        influences = VertexInfluences();
+        influences.weights[0] = strongest[0].weight;
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < strongest.size(); ++i) {
+            const std::uint32_t entry = EntryOf(strongest[i].bone);
+            if (entry == kNoInfluence)
+                continue;
+            influences.bones[k] = entry;
+            influences.weights[k + 1] = strongest[i].weight;
+            ++k;
         }
     }
-    return best;
-}
+
+private:
+    std::uint32_t EntryOf(int bone) {
+        if (bone < 0 || static_cast<std::size_t>(bone) >= entryOfBone.size())
+            return kNoInfluence;
+        std::uint32_t& entry = entryOfBone[static_cast<std::size_t>(bone)];
+        if (entry == kNoInfluence) {
+            entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
+            VertexBoneName name;
+            CopyName(name.name, skin->GetBoneName(bone));
+            model.influenceBoneNames.push_back(name);
+        }
+        return entry;
+    }
+
+    ExportModel& model;
+    ISkin* skin;
+    std::vector<std::uint32_t> entryOfBone; // per modifier bone
+};
 
 } // namespace
 
@@ -66,9 +108,15 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
     // Fewer points than vertices is accepted: the vertices past the last
     // point keep their empty entries.
     assert(firstVertex >= 0 && model.vertexBoneNames.size() == model.vertices.size());
+    assert(model.vertexInfluences.empty() || model.vertexInfluences.size() == model.vertices.size());
 
+    // With vertex weights a vertex keeps its four strongest bones.
+    const bool weighted = !model.vertexInfluences.empty();
+    InfluenceNames influences(model, skin.get(), bones);
+    std::vector<BoneWeight<int>> named, strongest;
     for (int i = 0; i < points; ++i) {
-        const int best = StrongestNamedBone(skin.get(), data, i);
+        StrongestNamedBones(skin.get(), data, i, weighted ? 4 : 1, named, strongest);
+        const int best = strongest.empty() ? -1 : strongest[0].bone;
         if (best == -1 || best > bones - 1) {
             ShowNote("%s Skinmodifier:\nVertex %d has invalid bone index (%d / %d)\nNot assigning vertex to any "
                      "bone. Results may be undefined!",
@@ -81,6 +129,9 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
                      NameForMessage(node), i, best);
             continue;
         }
-        CopyName(model.vertexBoneNames[static_cast<std::size_t>(firstVertex + i)].name, boneName);
+        const std::size_t vertex = static_cast<std::size_t>(firstVertex + i);
+        CopyName(model.vertexBoneNames[vertex].name, boneName);
+        if (weighted)
+            influences.Record(vertex, strongest);
     }
 }

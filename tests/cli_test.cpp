@@ -18,7 +18,8 @@ struct ParseCase {
     std::vector<std::string> args;
     Arguments::Request request;
     bool all;
-    // bones, geometry, animation, materials, selected bones only, no smoothing
+    // bones, geometry, animation, materials, selected bones only, no
+    // smoothing, vertex weights
     std::string flags;
     std::string outputPath;
     std::string error; // a part of the message, for Invalid
@@ -32,35 +33,41 @@ std::string Flags(const ExportOptions& o) {
     flags += o.exportMaterials ? 'M' : '-';
     flags += o.selectedBonesOnly ? 'S' : '-';
     flags += o.noSmoothing ? 'N' : '-';
+    flags += o.exportVertexWeights ? 'W' : '-';
     return flags;
 }
 
 using R = Arguments::Request;
 
 const ParseCase kParseCases[] = {
-    {{"out.ms3d"}, R::Export, true, "------", "out.ms3d", ""},
-    {{"--all", "out.ms3d"}, R::Export, true, "------", "out.ms3d", ""},
-    {{"--bones", "out.ms3d"}, R::Export, false, "B-----", "out.ms3d", ""},
-    {{"out.ms3d", "--geometry", "--materials"}, R::Export, false, "-G-M--", "out.ms3d", ""},
-    {{"--bones", "--animation", "--geometry", "--materials", "x"}, R::Export, false, "BGAM--", "x", ""},
-    {{"--selected-bones-only", "out.ms3d"}, R::Export, false, "----S-", "out.ms3d", ""},
-    {{"--no-smoothing", "--all", "o"}, R::Export, true, "-----N", "o", ""},
-    {{"--bones", "--bones", "o"}, R::Export, false, "B-----", "o", ""},
-    {{"--", "--bones"}, R::Export, true, "------", "--bones", ""},
-    {{"--geometry", "--", "-odd.ms3d"}, R::Export, false, "-G----", "-odd.ms3d", ""},
-    {{"-"}, R::Export, true, "------", "-", ""},
-    {{"--help"}, R::Help, false, "------", "", ""},
-    {{"--bogus", "--help"}, R::Help, false, "------", "", ""},
-    {{"--version", "x", "y"}, R::Version, false, "------", "", ""},
-    {{"--help", "--version"}, R::Help, false, "------", "", ""},
-    {{"--", "--help"}, R::Export, true, "------", "--help", ""},
-    {{}, R::Invalid, false, "------", "", "missing the output path"},
-    {{"--bones"}, R::Invalid, false, "------", "", "missing the output path"},
-    {{"in.glb", "b.ms3d", "c.ms3d"}, R::Invalid, false, "------", "", "an input and an output path expected, got 3"},
-    {{"--bogus", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '--bogus'"},
-    {{"-b", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '-b'"},
-    {{"--Bones", "out.ms3d"}, R::Invalid, false, "------", "", "unknown option '--Bones'"},
-    {{""}, R::Invalid, false, "------", "", "the output path is empty"},
+    {{"out.ms3d"}, R::Export, true, "-------", "out.ms3d", ""},
+    {{"--all", "out.ms3d"}, R::Export, true, "-------", "out.ms3d", ""},
+    {{"--bones", "out.ms3d"}, R::Export, false, "B------", "out.ms3d", ""},
+    {{"out.ms3d", "--geometry", "--materials"}, R::Export, false, "-G-M---", "out.ms3d", ""},
+    {{"--bones", "--animation", "--geometry", "--materials", "x"}, R::Export, false, "BGAM---", "x", ""},
+    {{"--selected-bones-only", "out.ms3d"}, R::Export, false, "----S--", "out.ms3d", ""},
+    {{"--no-smoothing", "--all", "o"}, R::Export, true, "-----N-", "o", ""},
+    {{"--bones", "--bones", "o"}, R::Export, false, "B------", "o", ""},
+    {{"--", "--bones"}, R::Export, true, "-------", "--bones", ""},
+    {{"--geometry", "--", "-odd.ms3d"}, R::Export, false, "-G-----", "-odd.ms3d", ""},
+    {{"-"}, R::Export, true, "-------", "-", ""},
+    {{"--help"}, R::Help, false, "-------", "", ""},
+    {{"--bogus", "--help"}, R::Help, false, "-------", "", ""},
+    {{"--version", "x", "y"}, R::Version, false, "-------", "", ""},
+    {{"--help", "--version"}, R::Help, false, "-------", "", ""},
+    {{"--", "--help"}, R::Export, true, "-------", "--help", ""},
+    {{}, R::Invalid, false, "-------", "", "missing the output path"},
+    {{"--bones"}, R::Invalid, false, "-------", "", "missing the output path"},
+    {{"in.glb", "b.ms3d", "c.ms3d"}, R::Invalid, false, "-------", "", "an input and an output path expected, got 3"},
+    {{"--bogus", "out.ms3d"}, R::Invalid, false, "-------", "", "unknown option '--bogus'"},
+    {{"-b", "out.ms3d"}, R::Invalid, false, "-------", "", "unknown option '-b'"},
+    {{"--Bones", "out.ms3d"}, R::Invalid, false, "-------", "", "unknown option '--Bones'"},
+    {{""}, R::Invalid, false, "-------", "", "the output path is empty"},
+    {{"--weights", "o"}, R::Export, true, "------W", "o", ""},
+    {{"--bones", "--weights", "in.glb", "o"}, R::Export, false, "B-----W", "o", ""},
+    {{"--single-weight", "in.glb", "o"}, R::Export, true, "-------", "o", ""},
+    {{"--weights", "--weights", "o"}, R::Export, true, "------W", "o", ""},
+    {{"--weights", "--single-weight", "o"}, R::Invalid, false, "-------", "", "exclude each other"},
 };
 
 class ParseArgumentsTable : public ::testing::TestWithParam<ParseCase> {};

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "assimp_oracle.h"
+#include "irrlicht_oracle.h"
 #include "geometry/material_conversion.h"
 #include "geometry/node_collector.h"
 #include "geometry/vertex_normals.h"
@@ -227,6 +231,54 @@ TEST_F(Driver, AllOptionsExportTheDemoSceneAsAssimpReadsIt) {
     ASSERT_EQ(view.channels.size(), 1u);
     EXPECT_EQ(view.channels[0].node, "Spine");
     EXPECT_EQ(view.channels[0].rotationKeys, 2u);
+}
+
+// "Vertex weights" ticked: the file a reader without the extension sees is
+// the one written without it, and the extension after it holds each
+// vertex's joints, as Irrlicht reads them.
+TEST_F(Driver, VertexWeightsFollowTheFileAReaderWithoutThemSees) {
+    BuildDemoScene(scene);
+    scene.SetComment("the demo scene");
+    const std::string single = dir / "single.ms3d";
+    const std::string weighted = dir / "weighted.ms3d";
+    ASSERT_EQ(Export(single, {ClickOn(IDC_BONES), ClickOn(IDC_ALL)}), 1);
+    ASSERT_EQ(Export(weighted, {ClickOn(IDC_BONES), ClickOn(IDC_VERTEX_WEIGHTS), ClickOn(IDC_ALL)}), 1);
+
+    const std::vector<std::uint8_t> before = ReadFileBytes(single);
+    const std::vector<std::uint8_t> after = ReadFileBytes(weighted);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    const Ms3dFile file = ParseMs3d(after);
+    ASSERT_TRUE(file.read) << file.error;
+    ASSERT_TRUE(file.hasExtension);
+    EXPECT_EQ(file.extension.modelComment, "the demo scene");
+    ASSERT_EQ(file.extension.vertexWeights.size(), 8u);
+    for (std::size_t v = 0; v < 8; ++v) {
+        const FileVertexWeights& w = file.extension.vertexWeights[v];
+        // Vertices 0 to 3 follow Hip (joint 0) alone, 4 to 7 Spine 0.7 and
+        // Hip 0.3 (178.5 and 76.5 parts of 255, whose byte left over went
+        // to Hip, the float 0.3 being a hair above 0.3).
+        const std::array<std::int8_t, 3> ids = v < 4 ? std::array<std::int8_t, 3>{-1, -1, -1}
+                                                     : std::array<std::int8_t, 3>{0, -1, -1};
+        const std::array<std::uint8_t, 3> weights = v < 4 ? std::array<std::uint8_t, 3>{255, 0, 0}
+                                                          : std::array<std::uint8_t, 3>{178, 77, 0};
+        EXPECT_EQ(w.boneIds, ids) << v;
+        EXPECT_EQ(w.weights, weights) << v;
+    }
+
+    const IrrlichtView irrlicht = ReadWithIrrlicht(weighted);
+    ASSERT_TRUE(irrlicht.read);
+    ASSERT_FALSE(irrlicht.vertices.empty());
+    for (const IrrlichtVertex& vertex : irrlicht.vertices) {
+        // The box spans heights 0.75 to 1.75; the upper corners blend.
+        const bool upper = vertex.position[1] > 1.25f;
+        const std::map<std::string, float> expected =
+            upper ? std::map<std::string, float>{{"Hip", 77 / 255.0f}, {"Spine", 178 / 255.0f}}
+                  : std::map<std::string, float>{{"Hip", 1.0f}};
+        ASSERT_EQ(vertex.weights.size(), expected.size());
+        for (const auto& weight : expected)
+            EXPECT_NEAR(vertex.weights.at(weight.first), weight.second, 1e-6f) << weight.first;
+    }
 }
 
 // The stages by hand, so the model the file was written from can be compared

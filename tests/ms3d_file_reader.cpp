@@ -163,6 +163,46 @@ void ReadAll(Cursor& in, Ms3dFile& file) {
     }
 }
 
+std::vector<FileComment> Comments(Cursor& in, const char* what) {
+    const std::int32_t count = in.I32(what);
+    if (count < 0 || static_cast<std::size_t>(count) > in.Left())
+        throw Truncated(std::string(what) + " " + std::to_string(count) + " past the file's end");
+    std::vector<FileComment> comments(static_cast<std::size_t>(count));
+    for (FileComment& comment : comments) {
+        comment.index = in.I32("comment index");
+        comment.text = in.Bytes(static_cast<std::size_t>(in.I32("comment length")), "comment text");
+    }
+    return comments;
+}
+
+void ReadExtension(Cursor& in, Ms3dFile& file) {
+    FileExtension& x = file.extension;
+    x.commentVersion = in.I32("comment version");
+    if (x.commentVersion != 1)
+        throw Truncated("comment version " + std::to_string(x.commentVersion) + ", expected 1");
+    x.groupComments = Comments(in, "group comment count");
+    x.materialComments = Comments(in, "material comment count");
+    x.jointComments = Comments(in, "joint comment count");
+    const std::int32_t hasModelComment = in.I32("model comment flag");
+    if (hasModelComment != 0 && hasModelComment != 1)
+        throw Truncated("model comment flag " + std::to_string(hasModelComment));
+    x.hasModelComment = hasModelComment == 1;
+    if (x.hasModelComment)
+        x.modelComment = in.Bytes(static_cast<std::size_t>(in.I32("model comment length")), "model comment");
+    x.vertexVersion = in.I32("vertex extra version");
+    if (x.vertexVersion != 1)
+        throw Truncated("vertex extra version " + std::to_string(x.vertexVersion) + ", expected 1");
+    for (std::size_t v = 0; v < file.vertices.size(); ++v) {
+        FileVertexWeights w;
+        for (std::int8_t& id : w.boneIds)
+            id = static_cast<std::int8_t>(in.U8("vertex extra joint"));
+        for (std::uint8_t& weight : w.weights)
+            weight = in.U8("vertex extra weight");
+        x.vertexWeights.push_back(w);
+    }
+    file.hasExtension = true;
+}
+
 } // namespace
 
 Ms3dFile ParseMs3d(const std::vector<std::uint8_t>& bytes) {
@@ -170,6 +210,8 @@ Ms3dFile ParseMs3d(const std::vector<std::uint8_t>& bytes) {
     Cursor in(bytes);
     try {
         ReadAll(in, file);
+        if (in.Left() != 0)
+            ReadExtension(in, file);
     } catch (const Truncated& t) {
         file.error = t.what();
         return file;

@@ -61,6 +61,31 @@ struct FileJoint {
     std::vector<FileKey> positionKeys;
 };
 
+// One comment of the extension: the index of its group, material or joint,
+// and its text (no terminator in the file).
+struct FileComment {
+    std::int32_t index = 0;
+    std::string text;
+};
+
+// A vertex's further joints: boneIds[k] -1 for none; weights in parts of 255,
+// weights[0] for the vertex's own boneId, weights[1] for boneIds[0],
+// weights[2] for boneIds[1]; boneIds[2] gets what is left.
+struct FileVertexWeights {
+    std::array<std::int8_t, 3> boneIds{};
+    std::array<std::uint8_t, 3> weights{};
+};
+
+// The extension after the joints, when the file has one.
+struct FileExtension {
+    std::int32_t commentVersion = 0;
+    std::vector<FileComment> groupComments, materialComments, jointComments;
+    bool hasModelComment = false;
+    std::string modelComment;
+    std::int32_t vertexVersion = 0;
+    std::vector<FileVertexWeights> vertexWeights; // one per vertex
+};
+
 struct Ms3dFile {
     bool read = false;  // false: the bytes do not hold one whole file
     std::string error;  // why, when not read
@@ -74,11 +99,15 @@ struct Ms3dFile {
     float currentTime = 0;
     std::int32_t totalFrames = 0;
     std::vector<FileJoint> joints;
+    bool hasExtension = false;
+    FileExtension extension;
 };
 
 // Reads a whole file: every section in order, every count followed by its
-// records. Bytes missing before the last joint, or bytes after it, leave
-// read false with a message naming the place.
+// records. Bytes missing before the last joint leave read false with a
+// message naming the place. Bytes after the last joint must be the
+// extension, read strictly: the comments (version 1, 32-bit counts), then
+// the vertex records (version 1, six bytes each), and not one byte more.
 Ms3dFile ParseMs3d(const std::vector<std::uint8_t>& bytes);
 Ms3dFile ReadMs3dFile(const std::string& path);
 

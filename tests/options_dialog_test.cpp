@@ -36,20 +36,26 @@ HWND FakeHostWindow() {
 }
 
 const int kCheckBoxes[] = {IDC_BONES, IDC_GEOMETRY, IDC_ANIMATION, IDC_MATERIALS, IDC_SELECTED_BONES_ONLY,
-                           IDC_NO_SMOOTHING};
+                           IDC_NO_SMOOTHING, IDC_VERTEX_WEIGHTS};
 
 bool SameOptions(const ExportOptions& a, const ExportOptions& b) {
     return a.exportBones == b.exportBones && a.exportAnimation == b.exportAnimation &&
            a.exportMaterials == b.exportMaterials && a.exportGeometry == b.exportGeometry &&
-           a.selectedBonesOnly == b.selectedBonesOnly && a.noSmoothing == b.noSmoothing;
+           a.selectedBonesOnly == b.selectedBonesOnly && a.noSmoothing == b.noSmoothing &&
+           a.exportVertexWeights == b.exportVertexWeights;
 }
 
 std::string Describe(const ExportOptions& o) {
     std::ostringstream out;
     out << "bones=" << o.exportBones << " animation=" << o.exportAnimation << " materials=" << o.exportMaterials
         << " geometry=" << o.exportGeometry << " selectedBonesOnly=" << o.selectedBonesOnly
-        << " noSmoothing=" << o.noSmoothing;
+        << " noSmoothing=" << o.noSmoothing << " vertexWeights=" << o.exportVertexWeights;
     return out.str();
+}
+
+ExportOptions WithWeights(ExportOptions options) {
+    options.exportVertexWeights = true;
+    return options;
 }
 
 ExportOptions Options(bool bones, bool animation, bool materials, bool geometry, bool selectedBonesOnly,
@@ -126,6 +132,7 @@ TEST_F(OptionsDialog, EachBoxSetsItsOwnFlag) {
         {{ClickOn(IDC_SELECTED_BONES_ONLY)}, Options(false, false, false, false, true, false)},
         {{ClickOn(IDC_NO_SMOOTHING)}, Options(false, false, false, false, false, true)},
         {{ClickOn(IDC_NO_SMOOTHING), ClickOn(IDC_NO_SMOOTHING)}, ExportOptions()},
+        {{ClickOn(IDC_BONES), ClickOn(IDC_VERTEX_WEIGHTS)}, WithWeights(Options(true, false, false, false, false, false))},
     };
     for (const Case& c : cases) {
         std::vector<DialogAction> actions = c.clicks;
@@ -142,6 +149,14 @@ TEST_F(OptionsDialog, CloseRequestKeepsTheTicksOfThatMoment) {
     EXPECT_TRUE(LastDialogRun().endedByProcedure);
     EXPECT_TRUE(SameOptions(options, Options(false, false, true, true, false, true))) << Describe(options);
     EXPECT_FALSE(Box(IDC_BONES).checked);
+}
+
+// "All" leaves Vertex weights as the user left it, ticked or not.
+TEST_F(OptionsDialog, AllKeepsVertexWeightsAsTheyStand) {
+    EXPECT_EQ(Run({ClickOn(IDC_BONES), ClickOn(IDC_VERTEX_WEIGHTS), ClickOn(IDC_ALL)}), 0);
+    EXPECT_TRUE(SameOptions(options, WithWeights(Options(true, true, true, true, false, false)))) << Describe(options);
+    EXPECT_EQ(Run({ClickOn(IDC_ALL)}), 0);
+    EXPECT_FALSE(options.exportVertexWeights);
 }
 
 TEST_F(OptionsDialog, AllSetsTheMainFourAndKeepsTheRefinements) {
@@ -179,6 +194,7 @@ struct DependentPair {
 const DependentPair kDependentPairs[] = {
     {IDC_BONES, IDC_ANIMATION, &ExportOptions::exportBones, &ExportOptions::exportAnimation},
     {IDC_GEOMETRY, IDC_MATERIALS, &ExportOptions::exportGeometry, &ExportOptions::exportMaterials},
+    {IDC_BONES, IDC_VERTEX_WEIGHTS, &ExportOptions::exportBones, &ExportOptions::exportVertexWeights},
 };
 
 TEST_F(OptionsDialog, ClearingAMainBoxDisablesAndClearsItsDependent) {
@@ -205,9 +221,10 @@ TEST_F(OptionsDialog, RetickingAMainBoxEnablesItsDependentStillClear) {
 }
 
 TEST_F(OptionsDialog, AClickOnADisabledBoxDoesNothing) {
-    Run({ClickOn(IDC_ANIMATION), ClickOn(IDC_MATERIALS), ClickOn(IDC_EXPORT)});
+    Run({ClickOn(IDC_ANIMATION), ClickOn(IDC_MATERIALS), ClickOn(IDC_VERTEX_WEIGHTS), ClickOn(IDC_EXPORT)});
     EXPECT_FALSE(Box(IDC_ANIMATION).checked);
     EXPECT_FALSE(Box(IDC_MATERIALS).checked);
+    EXPECT_FALSE(Box(IDC_VERTEX_WEIGHTS).checked);
     EXPECT_TRUE(SameOptions(options, ExportOptions())) << Describe(options);
 }
 
@@ -256,17 +273,18 @@ struct ExpectedControl {
 
 // In template order.
 const ExpectedControl kExpectedControls[] = {
-    {1001, Kind::PushButton, "Export", 105, 105, 27, 15, false, true},
-    {-1, Kind::GroupBox, "Export Options", 12, 9, 86, 87, false, false},
+    {1001, Kind::PushButton, "Export", 105, 115, 27, 15, false, true},
+    {-1, Kind::GroupBox, "Export Options", 12, 9, 86, 97, false, false},
     {1004, Kind::AutoCheckBox, "Bones", 17, 45, 74, 9, false, true},
     {1005, Kind::AutoCheckBox, "GeometricObjects", 18, 23, 73, 9, false, true},
     {1006, Kind::AutoCheckBox, "Animation", 17, 56, 70, 9, true, true},
     {1007, Kind::AutoCheckBox, "Materials", 17, 33, 71, 9, true, true},
     {-1, Kind::Picture, nullptr, 103, 11, 63, 86, false, false},
-    {-1, Kind::Text, "v1.1", 9, 109, 20, 11, false, false},
-    {1002, Kind::PushButton, "All", 139, 105, 27, 15, false, true},
+    {-1, Kind::Text, "v1.1", 9, 119, 20, 11, false, false},
+    {1002, Kind::PushButton, "All", 139, 115, 27, 15, false, true},
     {1011, Kind::AutoCheckBox, "Selected bones only", 17, 79, 76, 10, false, true},
     {1012, Kind::AutoCheckBox, "No smoothing", 17, 69, 66, 10, false, true},
+    {1013, Kind::AutoCheckBox, "Vertex weights", 17, 89, 70, 10, true, true},
 };
 
 Kind KindOf(const DialogItemTemplate& item) {
@@ -288,7 +306,7 @@ TEST(OptionsDialogLayout, DialogIsASmallToolWindowWithoutSystemMenu) {
     EXPECT_EQ(dialog.signature, 0xFFFF);
     EXPECT_STREQ(dialog.title, "Milkshape3d exporter");
     EXPECT_EQ(dialog.cx, 173);
-    EXPECT_EQ(dialog.cy, 127);
+    EXPECT_EQ(dialog.cy, 137);
     EXPECT_STREQ(dialog.typeface, "MS Sans Serif");
     EXPECT_EQ(dialog.pointsize, 8);
     EXPECT_EQ(dialog.style, DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION);
@@ -696,6 +714,16 @@ TEST(DialogClicks, OptionSwitchesBecomeClicksTheDialogAccepts) {
          true,
          {IDC_SELECTED_BONES_ONLY, IDC_NO_SMOOTHING, IDC_ALL},
          Options(true, true, true, true, true, true)},
+        {"bones with vertex weights",
+         WithWeights(Options(true, true, false, false, false, false)),
+         false,
+         {IDC_BONES, IDC_ANIMATION, IDC_VERTEX_WEIGHTS, IDC_EXPORT},
+         WithWeights(Options(true, true, false, false, false, false))},
+        {"all with vertex weights",
+         WithWeights(none),
+         true,
+         {IDC_BONES, IDC_VERTEX_WEIGHTS, IDC_ALL},
+         WithWeights(Options(true, true, true, true, false, false))},
         {"all covers animation without bones",
          Options(false, true, true, false, false, false),
          true,
@@ -737,6 +765,8 @@ TEST(DialogClicks, ABoxThatWouldStayDisabledIsRefused) {
          "--animation needs --bones: the Animation box is enabled only while Bones is ticked"},
         {Options(true, true, true, false, false, false),
          "--materials needs --geometry: the Materials box is enabled only while GeometricObjects is ticked"},
+        {WithWeights(Options(false, false, false, true, false, false)),
+         "--weights needs --bones: the Vertex weights box is enabled only while Bones is ticked"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -168,6 +168,39 @@ TEST_F(PhysiqueBinding, BlendedFirstVertexWarnsOnceThenEveryVertexIsBound) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Spine", "Hip", "Spine", "Hip", "Hip"}));
 }
 
+// With vertex weights blended vertices stay blended, so nothing is
+// converted and no box says so; each keeps its four strongest bones.
+TEST_F(PhysiqueBinding, WithVertexWeightsBlendedVerticesKeepTheirFourStrongestBones) {
+    options.exportVertexWeights = true;
+    MemNode& c = scene.AddNode("C").SetObject(scene.MakeBoneObject());
+    MemNode& d = scene.AddNode("D").SetObject(scene.MakeBoneObject());
+    MemNode& e = scene.AddNode("E").SetObject(scene.MakeBoneObject());
+    MemNode& body = MeshNode("Body", 3);
+    Deform(body)
+        .AddBlendedVertex({{&hip, 0.1f}, {&spine, 0.4f}, {&c, 0.2f}, {&d, 0.2f}, {&e, 0.1f}})
+        .AddRigidVertex(&c)
+        .AddBlendedVertex({{&e, 0.5f}, {&hip, 0.5f}});
+    Convert(body);
+
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Spine", "C", "E"}));
+    ASSERT_EQ(model.vertexInfluences.size(), 3u);
+    auto name = [this](std::uint32_t bone) {
+        return bone == kNoInfluence ? std::string("-") : std::string(model.influenceBoneNames.at(bone).name);
+    };
+    const VertexInfluences& first = model.vertexInfluences[0];
+    EXPECT_EQ(name(first.bones[0]), "C");
+    EXPECT_EQ(name(first.bones[1]), "D");
+    EXPECT_EQ(name(first.bones[2]), "Hip");
+    EXPECT_EQ(std::vector<float>(first.weights, first.weights + 4), (std::vector<float>{0.4f, 0.2f, 0.2f, 0.1f}));
+    const VertexInfluences& rigid = model.vertexInfluences[1];
+    EXPECT_EQ(rigid.bones[0], kNoInfluence);
+    EXPECT_EQ(rigid.weights[0], 1.0f);
+    const VertexInfluences& tie = model.vertexInfluences[2];
+    EXPECT_EQ(name(tie.bones[0]), "Hip");
+    EXPECT_EQ(name(tie.bones[1]), "-");
+}
+
 TEST_F(PhysiqueBinding, BlendedVertexAfterTheFirstIsBoundWithoutWarning) {
     MemNode& body = MeshNode("Body", 5);
     Deform(body)

@@ -211,6 +211,49 @@ INSTANTIATE_TEST_SUITE_P(
                       StrongestCase{"IndexPastTheBonesIsSkipped", 2, {7, 0.9f}, {1, 0.1f}, "Spine"}),
     [](const ::testing::TestParamInfo<StrongestCase>& info) { return std::string(info.param.name); });
 
+// With vertex weights a point keeps its four strongest named bones: the
+// strongest, the one a single-joint file binds to, then the next, equal
+// weights in assignment order; weights as the modifier gives them.
+TEST_F(SkinBinding, WithVertexWeightsThePointsFourStrongestBonesAreKept) {
+    options.exportVertexWeights = true;
+    std::vector<MemNode*> bones = {&hip, &spine};
+    for (const char* name : {"C", "D", "E", "F"})
+        bones.push_back(&scene.AddNode(name).SetObject(scene.MakeBoneObject()));
+    MemSkin* skin = scene.MakeSkin();
+    for (MemNode* bone : bones)
+        skin->AddBone(bone);
+    const int unnamed = skin->AddUnnamedBone(&spine);
+    MemNode& body = MeshNode("Body", 3);
+    skin->Context(&body)
+        // Six bones: Hip 0.1, Spine 0.3, C 0.2, D 0.05, E 0.3, F 0.05.
+        .AddPoint({{0, 0.1f}, {1, 0.3f}, {2, 0.2f}, {3, 0.05f}, {4, 0.3f}, {5, 0.05f}})
+        .AddPoint({{unnamed, 0.9f}, {1, 1.0f}})
+        .AddPoint({{4, 0.25f}, {2, 0.75f}});
+    body.AddModifier(skin);
+    Convert(body);
+
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Spine", "Spine", "C"}));
+    ASSERT_EQ(model.vertexInfluences.size(), 3u);
+    auto names = [this](const VertexInfluences& influences) {
+        std::vector<std::string> found;
+        for (std::uint32_t bone : influences.bones)
+            found.push_back(bone == kNoInfluence ? "-" : model.influenceBoneNames.at(bone).name);
+        return found;
+    };
+    auto weights = [](const VertexInfluences& influences) {
+        return std::vector<float>(influences.weights, influences.weights + 4);
+    };
+    EXPECT_EQ(names(model.vertexInfluences[0]), (std::vector<std::string>{"E", "C", "Hip"}));
+    EXPECT_EQ(weights(model.vertexInfluences[0]), (std::vector<float>{0.3f, 0.3f, 0.2f, 0.1f}));
+    EXPECT_EQ(names(model.vertexInfluences[1]), (std::vector<std::string>{"-", "-", "-"}));
+    EXPECT_EQ(weights(model.vertexInfluences[1]), (std::vector<float>{1.0f, 0, 0, 0}));
+    EXPECT_EQ(names(model.vertexInfluences[2]), (std::vector<std::string>{"E", "-", "-"}));
+    EXPECT_EQ(weights(model.vertexInfluences[2]), (std::vector<float>{0.75f, 0.25f, 0, 0}));
+    // Each bone's name is listed once, however many points name it.
+    EXPECT_EQ(model.influenceBoneNames.size(), 3u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(SkinBinding, PointsWithoutUsableBoneGetTheInvalidIndexNoteAndStayEmpty) {
     MemSkin* skin = scene.MakeSkin();
     const int b0 = skin->AddBone(&hip);

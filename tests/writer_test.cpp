@@ -325,6 +325,59 @@ TEST_F(JointRecord, WithoutKeysIsItsHeader) {
               Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
 }
 
+// ---- The extension after the joints ----------------------------------------
+
+ExportVertexWeights Weights(std::int8_t a, std::int8_t b, std::int8_t c, std::uint8_t w0, std::uint8_t w1,
+                            std::uint8_t w2) {
+    ExportVertexWeights w;
+    w.boneIds[0] = a, w.boneIds[1] = b, w.boneIds[2] = c;
+    w.weights[0] = w0, w.weights[1] = w1, w.weights[2] = w2;
+    return w;
+}
+
+// With vertex weights the file goes on after its last joint: the comments
+// (version 1, 32-bit counts: no group, material or joint comments, then the
+// model's comment, when it has one, with its length and no terminator), then
+// version 1 of the vertex records, six bytes each.
+TEST_F(Writer, VertexWeightsFollowTheJointsAfterTheComments) {
+    struct Case {
+        const char* comment;
+        Bytes commentBytes;
+    };
+    const Case cases[] = {
+        {"", Le32(0)},
+        {"from robot.fbx\nclip 'Walk': frames 0-30", Concat({Le32(1), Le32(39), Ascii("from robot.fbx\nclip 'Walk': frames 0-30")})},
+    };
+    for (const Case& c : cases) {
+        ExportModel model(&scene);
+        model.vertices = {Vertex(0, 0, 0, 0), Vertex(1, 0, 0, 1)};
+        model.joints.push_back(Joint("Hip", nullptr));
+        model.joints.push_back(Joint("Spine", "Hip"));
+        model.comment = c.comment;
+        model.vertexWeights = std::vector<ExportVertexWeights>{Weights(1, -1, -1, 200, 55, 0), Weights(-1, -1, -1, 255, 0, 0)};
+        const Bytes written = Save(model);
+
+        const std::size_t joints = 397 + 2 * 15 + 2 * 93;
+        ASSERT_GE(written.size(), joints);
+        const Bytes extension(written.begin() + static_cast<long>(joints), written.end());
+        EXPECT_EQ(extension, Concat({Le32(1), Le32(0), Le32(0), Le32(0), c.commentBytes, Le32(1),
+                                     {0x01, 0xFF, 0xFF, 200, 55, 0}, {0xFF, 0xFF, 0xFF, 255, 0, 0}}))
+            << c.comment;
+        const Ms3dFile file = ParseMs3d(written);
+        ASSERT_TRUE(file.read) << file.error;
+        ASSERT_TRUE(file.hasExtension);
+        EXPECT_EQ(file.extension.modelComment, c.comment);
+        EXPECT_EQ(file.extension.vertexWeights.size(), 2u);
+    }
+}
+
+// Without vertex weights nothing follows the joints, whatever the comment.
+TEST_F(Writer, WithoutVertexWeightsTheFileEndsWithItsJoints) {
+    ExportModel model(&scene);
+    model.comment = "a comment that is not written";
+    EXPECT_EQ(Save(model), EmptyExportBytes());
+}
+
 TEST_F(Writer, JointsFollowTheAnimationSectionInListOrder) {
     ExportModel model(&scene);
     model.joints.push_back(Joint("Hip", nullptr));

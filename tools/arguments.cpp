@@ -101,6 +101,14 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.clip = value;
         return "";
     }
+    // The weights switches refine what the box switches ask for.
+    if (arg == "--weights" || arg == "--single-weight") {
+        const auto wanted = arg == "--weights" ? Arguments::Weights::On : Arguments::Weights::Off;
+        if (parsed.weights != Arguments::Weights::Default && parsed.weights != wanted)
+            return "--weights and --single-weight exclude each other";
+        parsed.weights = wanted;
+        return "";
+    }
     *ticksABox = true;
     if (arg == "--all") {
         parsed.all = true;
@@ -178,7 +186,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     const std::string error = TakeSwitches(args, parsed, paths);
     if (!error.empty())
         return Invalid(error);
-    return TakePaths(parsed, paths);
+    parsed = TakePaths(parsed, paths);
+    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On;
+    return parsed;
 }
 
 const char* UsageText() {
@@ -200,6 +210,9 @@ const char* UsageText() {
            "  --selected-bones-only  export only selected bones\n"
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
+           "  --weights              tick \"Vertex weights\": up to four weighted joints per\n"
+           "                         vertex (needs --bones or --all)\n"
+           "  --single-weight        leave \"Vertex weights\" clear: one joint per vertex\n"
            "  --clip NAME|N|all      the clip of INPUT to export: by name, by 0-based index,\n"
            "                         or all clips one after another, a frame apart, with\n"
            "                         each one's first and last frame printed (default: the\n"

@@ -22,6 +22,10 @@ struct Arguments {
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
     std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
     bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
+    // --weights and --single-weight; options.exportVertexWeights holds the
+    // outcome.
+    enum class Weights { Default, On, Off };
+    Weights weights = Weights::Default;
     std::string error;      // for Invalid: what is wrong, one line
 };
 

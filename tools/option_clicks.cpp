@@ -13,7 +13,13 @@ std::vector<int> OptionClicks(const ExportOptions& wanted, bool all) {
             clicks.push_back(IDC_BONES);
         if (wanted.exportAnimation)
             clicks.push_back(IDC_ANIMATION);
+    } else if (wanted.exportVertexWeights) {
+        // "All" leaves Vertex weights as it is, and the box is usable only
+        // while Bones is ticked.
+        clicks.push_back(IDC_BONES);
     }
+    if (wanted.exportVertexWeights)
+        clicks.push_back(IDC_VERTEX_WEIGHTS);
     if (wanted.selectedBonesOnly)
         clicks.push_back(IDC_SELECTED_BONES_ONLY);
     if (wanted.noSmoothing)

@@ -1,0 +1,22 @@
+// What Irrlicht 1.8 reads from a MilkShape 3D file, for the tests: a second
+// independent reader, which (unlike Debian's assimp) reads the vertex weights
+// of the file's extension as the format publishes them.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+struct IrrlichtVertex {
+    std::array<float, 3> position{}; // in the file's frame (Irrlicht's mirroring of z undone)
+    std::map<std::string, float> weights; // joint name to weight, as Irrlicht skins the vertex
+};
+
+struct IrrlichtView {
+    bool read = false;
+    std::vector<IrrlichtVertex> vertices; // every vertex of every mesh buffer
+};
+
+// Reads the file through Irrlicht's null device (no window, no display).
+IrrlichtView ReadWithIrrlicht(const std::string& path);
