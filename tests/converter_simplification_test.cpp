@@ -9,12 +9,11 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <Eigen/Core>
 
 #include "assimp_oracle.h"
 #include "large_model.h"
@@ -24,11 +23,23 @@
 #include "test_support.h"
 #include "tools/arguments.h"
 #include "tools/export_command.h"
+#include "tools/scene_info.h"
 
 namespace {
 
-using Point = Eigen::Vector3d;
+// Plain doubles: the sanitizer build runs without optimisation, where a
+// vector library's expression templates cost many times more.
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
 using Triangle = std::array<Point, 3>;
+
+Point operator-(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point operator+(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point operator*(const Point& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point Cross(const Point& a, const Point& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Norm(const Point& a) { return std::sqrt(Dot(a, a)); }
 
 struct ProgramRun {
     int status = -1;
@@ -46,22 +57,23 @@ ProgramRun Program(const std::vector<std::string>& args) {
 
 double SegmentDistance(const Point& p, const Point& a, const Point& b) {
     const Point ab = b - a;
-    const double length2 = ab.squaredNorm();
-    const double t = length2 > 0 ? std::min(1.0, std::max(0.0, (p - a).dot(ab) / length2)) : 0.0;
-    return (p - (a + t * ab)).norm();
+    const double length2 = Dot(ab, ab);
+    const double t = length2 > 0 ? std::min(1.0, std::max(0.0, Dot(p - a, ab) / length2)) : 0.0;
+    return Norm(p - (a + ab * t));
 }
 
 // The distance from p to the triangle: to its plane when p lies over it,
 // else to the nearest of its edges.
 double Distance(const Point& p, const Triangle& t) {
-    const Point n = (t[1] - t[0]).cross(t[2] - t[0]);
-    if (n.squaredNorm() > 0) {
-        const Point q = p - n * ((p - t[0]).dot(n) / n.squaredNorm());
+    const Point n = Cross(t[1] - t[0], t[2] - t[0]);
+    const double n2 = Dot(n, n);
+    if (n2 > 0) {
+        const Point q = p - n * (Dot(p - t[0], n) / n2);
         bool over = true;
         for (int k = 0; k < 3; ++k)
-            over = over && (t[(k + 1) % 3] - t[k]).cross(q - t[k]).dot(n) >= 0;
+            over = over && Dot(Cross(t[(k + 1) % 3] - t[k], q - t[k]), n) >= 0;
         if (over)
-            return (p - q).norm();
+            return Norm(p - q);
     }
     return std::min({SegmentDistance(p, t[0], t[1]), SegmentDistance(p, t[1], t[2]), SegmentDistance(p, t[2], t[0])});
 }
@@ -73,41 +85,63 @@ struct Deviation {
 
 // How far each point lies from the nearest triangle, as a fraction of the
 // points' bounding-box diagonal; a point with no triangle within 2 % of it
-// counts as 2 %. Triangles are binned in a grid of 1 % cells.
+// counts as 2 %. Triangles are binned in cells of 0.25 %, searched around
+// each point cell ring by cell ring.
 Deviation DistancesToSurface(const std::vector<Point>& points, const std::vector<Triangle>& triangles) {
     Point low = points.front(), high = points.front();
     for (const Point& p : points) {
-        low = low.cwiseMin(p);
-        high = high.cwiseMax(p);
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    const double diagonal = (high - low).norm(), cell = 0.01 * diagonal;
+    const double diagonal = Norm(high - low), cell = 0.0025 * diagonal, reach = 0.02 * diagonal;
+    using Key = std::array<long, 3>;
     auto key = [&](const Point& p) {
-        return std::array<long, 3>{std::lround(std::floor(p.x() / cell)), std::lround(std::floor(p.y() / cell)),
-                                   std::lround(std::floor(p.z() / cell))};
+        return Key{std::lround(std::floor(p.x / cell)), std::lround(std::floor(p.y / cell)),
+                   std::lround(std::floor(p.z / cell))};
     };
-    std::map<std::array<long, 3>, std::vector<std::size_t>> grid;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return static_cast<std::size_t>(k[0] * 73856093L ^ k[1] * 19349663L ^ k[2] * 83492791L);
+        }
+    };
+    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> grid;
     for (std::size_t t = 0; t < triangles.size(); ++t) {
-        Point lo = triangles[t][0].cwiseMin(triangles[t][1]).cwiseMin(triangles[t][2]);
-        Point hi = triangles[t][0].cwiseMax(triangles[t][1]).cwiseMax(triangles[t][2]);
-        const auto a = key(lo), b = key(hi);
+        Key a = key(triangles[t][0]), b = a;
+        for (std::size_t k = 1; k < 3; ++k) {
+            const Key c = key(triangles[t][k]);
+            for (std::size_t i = 0; i < 3; ++i) {
+                a[i] = std::min(a[i], c[i]);
+                b[i] = std::max(b[i], c[i]);
+            }
+        }
         for (long x = a[0]; x <= b[0]; ++x)
             for (long y = a[1]; y <= b[1]; ++y)
                 for (long z = a[2]; z <= b[2]; ++z)
                     grid[{x, y, z}].push_back(t);
     }
     Deviation deviation;
+    const long rings = std::lround(std::ceil(reach / cell));
     for (const Point& p : points) {
-        double nearest = 2 * cell;
-        const auto k = key(p);
-        for (long dx = -1; dx <= 1; ++dx)
-            for (long dy = -1; dy <= 1; ++dy)
-                for (long dz = -1; dz <= 1; ++dz) {
-                    const auto found = grid.find({k[0] + dx, k[1] + dy, k[2] + dz});
-                    if (found == grid.end())
-                        continue;
-                    for (std::size_t t : found->second)
-                        nearest = std::min(nearest, Distance(p, triangles[t]));
-                }
+        double nearest = reach;
+        const Key k = key(p);
+        // Ring r holds the cells r away; past it, nothing is nearer than r
+        // cells and p's distance to its own cell's nearest face.
+        const double inside[3] = {p.x / cell - k[0], p.y / cell - k[1], p.z / cell - k[2]};
+        double margin = 0.5;
+        for (double f : inside)
+            margin = std::min({margin, f, 1 - f});
+        for (long r = 0; r <= rings && nearest > (static_cast<double>(r) - 1 + std::max(margin, 0.0)) * cell; ++r)
+            for (long dx = -r; dx <= r; ++dx)
+                for (long dy = -r; dy <= r; ++dy)
+                    for (long dz = -r; dz <= r; ++dz) {
+                        if (std::max({std::labs(dx), std::labs(dy), std::labs(dz)}) != r)
+                            continue;
+                        const auto found = grid.find({k[0] + dx, k[1] + dy, k[2] + dz});
+                        if (found == grid.end())
+                            continue;
+                        for (std::size_t t : found->second)
+                            nearest = std::min(nearest, Distance(p, triangles[t]));
+                    }
         deviation.largest = std::max(deviation.largest, nearest / diagonal);
         deviation.mean += nearest / diagonal / static_cast<double>(points.size());
     }
@@ -121,7 +155,7 @@ std::vector<Point> SourcePoints(const std::string& path) {
     std::vector<Point> points;
     for (const SourceVertex& v : source.Vertices(-1, 0)) {
         if (seen.emplace(std::array<float, 3>{v.position.x, v.position.y, v.position.z}, true).second)
-            points.emplace_back(v.position.x, v.position.y, v.position.z);
+            points.push_back({v.position.x, v.position.y, v.position.z});
     }
     return points;
 }
@@ -132,7 +166,7 @@ std::vector<Triangle> FileTriangles(const Ms3dFile& file) {
         Triangle corners;
         for (std::size_t k = 0; k < 3; ++k) {
             const auto& p = file.vertices.at(t.vertexIndices[k]).position;
-            corners[k] = Point(p[0], p[1], p[2]);
+            corners[k] = {p[0], p[1], p[2]};
         }
         triangles.push_back(corners);
     }
@@ -145,7 +179,7 @@ std::vector<Triangle> AssimpTriangles(const AssimpView& view) {
         for (std::size_t c = 0; c + 2 < mesh.positions.size(); c += 3) {
             Triangle corners;
             for (std::size_t k = 0; k < 3; ++k)
-                corners[k] = Point(mesh.positions[c + k][0], mesh.positions[c + k][1], mesh.positions[c + k][2]);
+                corners[k] = {mesh.positions[c + k][0], mesh.positions[c + k][1], mesh.positions[c + k][2]};
             triangles.push_back(corners);
         }
     }
@@ -170,15 +204,20 @@ std::vector<std::string> GroupNames(const Ms3dFile& file) {
     return names;
 }
 
-// The large model, written once for the suite.
+// The large model, written once for the suite (ctest runs each test in a
+// process of its own: what only some tests need is made when asked for).
 class LargeModel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = std::make_unique<TempDir>();
         model = WriteLargeModel(dir->Path());
-        points = SourcePoints(model.path);
     }
     static void TearDownTestSuite() { dir.reset(); }
+    static const std::vector<Point>& Points() {
+        if (points.empty())
+            points = SourcePoints(model.path);
+        return points;
+    }
 
     static std::unique_ptr<TempDir> dir;
     static LargeModelFile model;
@@ -210,7 +249,7 @@ TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
     for (const FileGroup& group : file.groups)
         EXPECT_FALSE(group.triangleIndices.empty()) << FieldText(group.name);
     EXPECT_GE(JointIndex(file, "Elbow"), 0);
-    ExpectSurfaceInPlace(points, FileTriangles(file), "65534");
+    ExpectSurfaceInPlace(Points(), FileTriangles(file), "65534");
 }
 
 TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
@@ -228,7 +267,7 @@ TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
     EXPECT_GE(triangles, 32000u);
     const Ms3dFile file = ReadMs3dFile(out / "half.ms3d");
     EXPECT_LE(file.vertices.size(), 32767u);
-    ExpectSurfaceInPlace(points, AssimpTriangles(view), "32767, as assimp reads it");
+    ExpectSurfaceInPlace(Points(), AssimpTriangles(view), "32767, as assimp reads it");
 }
 
 TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {
@@ -241,25 +280,39 @@ TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {
 }
 
 TEST_F(LargeModel, InfoTellsWhetherAConversionSimplifies) {
+    const ProgramRun run = Program({"--info", model.path});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const std::string line =
+        " vertices, 149412 triangles, past the file's 65534: a conversion simplifies the meshes to fit\n";
+    const std::size_t at = run.out.find(line);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("\nTotal: ", at), run.out.rfind('\n', at)) << run.out;
+    EXPECT_EQ(run.out.find("Materials: "), at + line.size()) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(SimplificationInfo, TotalAgainstTheBudget) {
     struct Case {
-        std::vector<std::string> switches;
-        std::string line;
+        std::size_t vertices, triangles, budget;
+        bool past, simplifies;
+        const char* line;
     };
-    const std::string total = "Total: ";
     const Case cases[] = {
-        {{}, " vertices, 149412 triangles, past the file's 65534: a conversion simplifies the meshes to fit\n"},
-        {{"--no-simplify"}, " vertices, 149412 triangles, past the file's 65534: a conversion leaves out the objects past it\n"},
+        {24, 12, 65534, false, true, "Total: 24 vertices, 12 triangles, within the file's 65534\n"},
+        {24, 12, 10, true, true,
+         "Total: 24 vertices, 12 triangles, past the budget of 10: a conversion simplifies the meshes to fit\n"},
+        {70000, 140000, 65534, true, false,
+         "Total: 70000 vertices, 140000 triangles, past the file's 65534: a conversion leaves out the objects past "
+         "it\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.switches;
-        args.insert(args.begin(), "--info");
-        args.push_back(model.path);
-        const ProgramRun run = Program(args);
-        ASSERT_EQ(run.status, kExitWritten) << run.err;
-        const std::size_t at = run.out.find(c.line);
-        EXPECT_NE(at, std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find("Materials: "), at + c.line.size()) << run.out;
-        EXPECT_EQ(run.err, "");
+        SceneContents contents;
+        contents.total.vertices = c.vertices;
+        contents.total.triangles = c.triangles;
+        contents.meshBudget = c.budget;
+        contents.pastBudget = c.past;
+        EXPECT_EQ(SceneInfoText(contents, c.simplifies), std::string("Meshes: 0\n") + c.line +
+                                                              "Materials: 0\nBones: 0\nClips: 0\n");
     }
 }
 
