@@ -19,6 +19,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "host/decomp.h"
 #include "host/win32_standin.h"
 #include "memhost/memory_scene.h"
 #include "model/export_options.h"
@@ -87,14 +88,97 @@ HINSTANCE BenchModule() {
     return reinterpret_cast<HINSTANCE>(&module);
 }
 
-void BM_ExportLongAnimation(benchmark::State& state) {
-    const KeySource source = static_cast<KeySource>(state.range(0));
-    const bool relative = state.range(1) != 0;
+// The scene of one benchmark variant, built once per process and shared by
+// the export and its floor.
+MemScene& AnimatedSkeleton(const benchmark::State& state) {
     static std::unique_ptr<MemScene> scenes[2][2];
     std::unique_ptr<MemScene>& scene = scenes[state.range(0)][state.range(1)];
     if (!scene)
-        scene = BuildAnimatedSkeleton(source, relative);
+        scene = BuildAnimatedSkeleton(static_cast<KeySource>(state.range(0)), state.range(1) != 0);
     scene->MakeCurrent();
+    return *scene;
+}
+
+// The times of every key below anim, read from its float tracks.
+void QueryTrackKeys(Animatable* anim, float& sink) {
+    for (int i = 0; i < anim->NumSubs(); ++i) {
+        Animatable* sub = anim->SubAnim(i);
+        if (!sub)
+            continue;
+        if (IKeyControl* track = sub->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID ? GetKeyControlInterface(sub) : nullptr) {
+            for (int k = 0; k < track->GetNumKeys(); ++k) {
+                IBezFloatKey key;
+                track->GetKey(k, &key);
+                sink += float(key.time);
+            }
+        } else {
+            QueryTrackKeys(sub, sink);
+        }
+    }
+}
+
+// The key times the bone's controller reports: its next-key search for
+// rotation and position keys, then, when it knows none, its float tracks.
+void QueryKeyTimes(INode* bone, float& sink) {
+    Control* controller = bone->GetTMController();
+    bool any = false;
+    for (DWORD kind : {DWORD(NEXTKEY_ROT), DWORD(NEXTKEY_POS)}) {
+        TimeValue t = -1, found = 0, first = 0;
+        for (int k = 0; controller->GetNextKeyTime(t, NEXTKEY_RIGHT | kind, found); ++k) {
+            if (k > 0 && found == first)
+                break;
+            if (k == 0)
+                first = found;
+            any = true;
+            sink += float(found);
+            t = found;
+        }
+    }
+    if (!any)
+        QueryTrackKeys(bone, sink);
+}
+
+// The floor under the export of the long animation: the host queries that
+// export makes, made directly, without the exporter. Every bone's key times
+// as its controller reports them, its transform and its parent's at every key
+// time, and the rotation of the bone's transform relative to its parent
+// decomposed there. Compare BM_ExportLongAnimation with this plus
+// BM_FwriteSameBytes of its 8 MB file.
+void BM_HostKeyFloor(benchmark::State& state) {
+    MemScene& scene = AnimatedSkeleton(state);
+    std::vector<INode*> bones;
+    for (int b = 0; b < kBones; ++b)
+        bones.push_back(scene.GetINodeByName(("Bone" + std::to_string(b)).c_str()));
+    float sink = 0;
+    for (auto _ : state) {
+        for (INode* bone : bones) {
+            QueryKeyTimes(bone, sink);
+            INode* parent = bone->GetParentNode();
+            const bool rooted = parent && !parent->IsRootNode();
+            for (int f = 0; f < kFrames; ++f) {
+                const TimeValue t = f * kTicksPerFrame;
+                const Matrix3 nodeToWorld = bone->GetNodeTM(t);
+                const Matrix3 local = rooted ? nodeToWorld * Inverse(parent->GetNodeTM(t)) : nodeToWorld;
+                AffineParts parts;
+                decomp_affine(local, &parts);
+                float angles[3];
+                QuatToEuler(parts.q, angles);
+                sink += angles[0];
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_HostKeyFloor)
+    ->ArgNames({"float_tracks", "relative"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ExportLongAnimation(benchmark::State& state) {
+    MemScene* scene = &AnimatedSkeleton(state);
 
     DllMain(BenchModule(), DLL_PROCESS_ATTACH, nullptr);
     const MessageBoxPresenter previous = SetMessageBoxPresenter([](const char*, const char*, UINT) {});
@@ -105,7 +189,7 @@ void BM_ExportLongAnimation(benchmark::State& state) {
     CMs3dExporter exporter;
     for (auto _ : state) {
         SetDialogActions({ClickOn(IDC_BONES), ClickOn(IDC_ANIMATION), ClickOn(IDC_EXPORT)});
-        exporter.DoExport(path.c_str(), scene->GetExpInterface(), scene.get());
+        exporter.DoExport(path.c_str(), scene->GetExpInterface(), scene);
     }
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);

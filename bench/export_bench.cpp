@@ -53,8 +53,10 @@ Mesh StripMesh(int vertexCount, int triangleCount, float offset) {
     return mesh;
 }
 
-// 128 meshes, one material each, together exactly at both limits.
-void BuildLargestScene(MemScene& scene) {
+// 128 meshes, one material each, together exactly at both limits; the mesh
+// nodes in order.
+std::vector<MemNode*> BuildLargestScene(MemScene& scene) {
+    std::vector<MemNode*> meshes;
     for (int i = 0; i < kMaterials; ++i) {
         const int vertices = kMaxVertices / kMaterials + (i < kMaxVertices % kMaterials ? 1 : 0);
         const int triangles = kMaxTriangles / kMaterials + (i < kMaxTriangles % kMaterials ? 1 : 0);
@@ -62,9 +64,36 @@ void BuildLargestScene(MemScene& scene) {
         const std::string map = "C:\\textures\\set " + std::to_string(i / 16) + "\\tile" + std::to_string(i) + ".png";
         material->SetDiffuse(Color(0.2f, 0.4f, 0.6f)).SetShinStr(0.25f);
         material->SetSubTexmap(ID_DI, scene.MakeBitmapTex(map.c_str()));
-        scene.AddNode("Mesh " + std::to_string(i))
-            .SetObject(scene.MakeMeshObject(StripMesh(vertices, triangles, 2.0f * float(i))))
-            .SetMaterial(material);
+        meshes.push_back(&scene.AddNode("Mesh " + std::to_string(i))
+                              .SetObject(scene.MakeMeshObject(StripMesh(vertices, triangles, 2.0f * float(i))))
+                              .SetMaterial(material));
+    }
+    return meshes;
+}
+
+// A chain of 64 bones, and on every mesh a Skin modifier binding each vertex
+// to four of them (0.4, 0.3, 0.2 and 0.1).
+void AddSkins(MemScene& scene, const std::vector<MemNode*>& meshes) {
+    const int boneCount = 64;
+    std::vector<MemNode*> bones;
+    for (int b = 0; b < boneCount; ++b)
+        bones.push_back(&scene.AddNode("Bone " + std::to_string(b), b > 0 ? bones.back() : nullptr)
+                             .SetObject(scene.MakeBoneObject())
+                             .SetNodeTM(TransMatrix(Point3(float(b), 100.0f, 0.0f))));
+    for (MemNode* mesh : meshes) {
+        MemSkin* skin = scene.MakeSkin();
+        for (MemNode* bone : bones)
+            skin->AddBone(bone);
+        MemSkinContext& context = skin->Context(mesh);
+        const int points = static_cast<TriObject*>(mesh->EvalWorldState(0).obj->ConvertToType(0, triObjectClassID))
+                               ->GetMesh()
+                               .numVerts;
+        for (int v = 0; v < points; ++v)
+            context.AddPoint({{v % boneCount, 0.4f},
+                              {(v + 1) % boneCount, 0.3f},
+                              {(v + 2) % boneCount, 0.2f},
+                              {(v + 3) % boneCount, 0.1f}});
+        mesh->AddModifier(skin);
     }
 }
 
@@ -95,6 +124,14 @@ double PeakResidentKilobytes() {
     return double(usage.ru_maxrss);
 }
 
+// The page faults the process has taken so far: memory the system had to
+// hand over afresh.
+double PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
 HINSTANCE BenchModule() {
     static char module;
     return reinterpret_cast<HINSTANCE>(&module);
@@ -114,9 +151,12 @@ void BM_ExportLargest(benchmark::State& state) {
     // scene. The framework runs this function several times; only the first
     // run sets the baseline.
     static const double peakBeforeFirstExport = PeakResidentKilobytes();
+    const double faultsBefore = PageFaults();
     for (auto _ : state)
         ExportOnce(exporter, scene, path);
     state.counters["export_peak_kB"] = PeakResidentKilobytes() - peakBeforeFirstExport;
+    state.counters["page_faults"] =
+        benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
 
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -125,6 +165,33 @@ void BM_ExportLargest(benchmark::State& state) {
     SetMessageBoxPresenter(previous);
 }
 BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
+
+// The largest export skinned over 64 bones, one joint per vertex
+// (weights:0) or four with their weights (weights:1): compare the two from
+// one run.
+void BM_ExportLargestSkinned(benchmark::State& state) {
+    const bool weights = state.range(0) != 0;
+    DllMain(BenchModule(), DLL_PROCESS_ATTACH, nullptr);
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([](const char*, const char*, UINT) {});
+    MemScene scene;
+    AddSkins(scene, BuildLargestScene(scene));
+    BenchDir dir;
+    const std::string path = (dir.path / "skinned.ms3d").string();
+    CMs3dExporter exporter;
+    for (auto _ : state) {
+        std::vector<DialogAction> clicks = {ClickOn(IDC_GEOMETRY), ClickOn(IDC_MATERIALS), ClickOn(IDC_BONES)};
+        if (weights)
+            clicks.push_back(ClickOn(IDC_VERTEX_WEIGHTS));
+        clicks.push_back(ClickOn(IDC_EXPORT));
+        SetDialogActions(std::move(clicks));
+        exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene);
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    state.counters["file_bytes"] = error ? 0.0 : double(size);
+    SetMessageBoxPresenter(previous);
+}
+BENCHMARK(BM_ExportLargestSkinned)->ArgName("weights")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor under the export: the same number of bytes written with one
 // fwrite into a new file.

@@ -3,8 +3,8 @@
 // (exact byte equality, not a shared bit), summed in increasing triangle
 // order. Instead of scanning every triangle for every corner, one pass over
 // the triangles adds each face normal into one running sum per (vertex,
-// smoothing byte) met and notes which sum each corner reads; every sum is
-// then normalised once and handed to its corners. Same contributing set,
+// smoothing byte) met; every sum is then normalised once, and a second pass
+// hands each corner the sum of its vertex and byte. Same contributing set,
 // same order: bit-identical to the full scan, in time linear in the number
 // of triangles even where thousands of them meet at one vertex. Every
 // triangle names vertices of the model (mesh conversion sees to that).
@@ -27,63 +27,81 @@ void SetCornerNormal(ExportTriangle& tri, int corner, const Point3& n) {
 
 // The running sums, one per (vertex, smoothing byte) met. The first
 // smoothing byte met at vertex v has sum v, so that the usual vertex, which
-// meets only one, costs a single look; any further ones are appended and
-// chained from it. A vertex meets at most 256.
+// meets only one, costs a single look; any further ones are extra sums,
+// chained from the vertex. A vertex meets at most 256. The per-vertex lists are made once at their full size,
+// so that none is copied as it grows.
 class SmoothingSums {
 public:
     explicit SmoothingSums(std::size_t vertexCount)
-        : firstGroup(vertexCount, kUnmet), group(vertexCount), next(vertexCount, kNone),
-          sums(vertexCount, Point3(0, 0, 0)) {}
+        : vertexCount(vertexCount), firstGroup(vertexCount, kUnmet),
+          firstExtra(vertexCount, kNone), sums(vertexCount, Point3(0, 0, 0)), hasDirection(vertexCount) {}
 
-    // The number of the sum of vertex v and smoothing byte g, made (zero)
-    // when first asked for.
-    std::uint32_t Of(std::uint16_t v, std::uint8_t g) {
+    // The sum of vertex v and smoothing byte g, made (zero) when first asked
+    // for.
+    Point3& SumOf(std::uint16_t v, std::uint8_t g) {
         if (firstGroup[v] == g)
-            return v;
+            return sums[v];
         if (firstGroup[v] == kUnmet) {
             firstGroup[v] = g;
-            return v;
+            return sums[v];
         }
-        for (std::uint32_t s = next[v]; s != kNone; s = next[s])
-            if (group[s] == g)
-                return s;
-        // Linked in right after sum v: the bytes met last are found first.
-        const auto added = static_cast<std::uint32_t>(sums.size());
-        group.push_back(g);
-        next.push_back(next[v]);
-        next[v] = added;
-        sums.push_back(Point3(0, 0, 0));
-        return added;
+        for (std::uint32_t e = firstExtra[v]; e != kNone; e = extras[e].next)
+            if (extras[e].group == g)
+                return extras[e].sum;
+        // Linked in first: the bytes met last are found first.
+        extras.push_back(Extra{Point3(0, 0, 0), firstExtra[v], g, false});
+        firstExtra[v] = static_cast<std::uint32_t>(extras.size() - 1);
+        return extras.back().sum;
     }
 
-    void Add(std::uint32_t s, const Point3& n) { sums[s] += n; }
+    // The direction of the sum of vertex v and smoothing byte g, which SumOf
+    // made, once normalised; null when it has none.
+    const Point3* DirectionOf(std::uint16_t v, std::uint8_t g) const {
+        if (firstGroup[v] == g)
+            return hasDirection[v] ? &sums[v] : nullptr;
+        std::uint32_t e = firstExtra[v];
+        while (extras[e].group != g)
+            e = extras[e].next;
+        return extras[e].hasDirection ? &extras[e].sum : nullptr;
+    }
 
     // Turns every sum into its unit direction. Contributions that cancel
     // (or a degenerate triangle alone) leave no direction: those sums are
     // marked so that their corners get their own face normal, not NaN.
     void Normalise() {
-        hasDirection.resize(sums.size());
-        for (std::size_t s = 0; s < sums.size(); ++s) {
-            Point3& sum = sums[s];
-            const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
-            hasDirection[s] = length != 0.0f;
-            if (hasDirection[s])
-                sum = Point3(sum.x / length, sum.y / length, sum.z / length);
-        }
+        for (std::size_t v = 0; v < vertexCount; ++v)
+            hasDirection[v] = ToDirection(sums[v]);
+        for (Extra& extra : extras)
+            extra.hasDirection = ToDirection(extra.sum);
     }
-
-    bool HasDirection(std::uint32_t s) const { return hasDirection[s] != 0; }
-    const Point3& Direction(std::uint32_t s) const { return sums[s]; }
 
 private:
     static constexpr std::uint16_t kUnmet = 0xffff;
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
+    // A sum of a vertex past its first smoothing byte.
+    struct Extra {
+        Point3 sum;
+        std::uint32_t next; // the vertex's next extra sum, or kNone
+        std::uint8_t group;
+        bool hasDirection;
+    };
+
+    // The sum divided by its length; false, leaving it, when it has none.
+    static bool ToDirection(Point3& sum) {
+        const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+        if (length == 0.0f)
+            return false;
+        sum = Point3(sum.x / length, sum.y / length, sum.z / length);
+        return true;
+    }
+
+    std::size_t vertexCount;
     std::vector<std::uint16_t> firstGroup; // per vertex, the smoothing byte of sum v, or kUnmet
-    std::vector<std::uint8_t> group;       // per sum past the vertices (firstGroup holds the rest), its byte
-    std::vector<std::uint32_t> next;       // per sum, the vertex's next sum, or kNone
-    std::vector<Point3> sums;              // the sums, once normalised their directions
-    std::vector<std::uint8_t> hasDirection;
+    std::vector<std::uint32_t> firstExtra; // per vertex, its first extra sum, or kNone
+    std::vector<Point3> sums;              // per vertex, the sum of its first byte; once normalised its direction
+    std::vector<std::uint8_t> hasDirection; // per vertex
+    std::vector<Extra> extras;
 };
 
 // Unit right-handed normal of the triangle's corner order A, B, C; zero for
@@ -115,31 +133,23 @@ void ComputeNormals(ExportModel& model, const ExportOptions& options) {
     // A triangle adds its normal once to the sum of each distinct vertex it
     // has; a corner repeating an earlier corner's vertex reads that sum.
     SmoothingSums sums(vertices.size());
-    std::vector<std::uint32_t> cornerSums(3 * triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const ExportTriangle& tri = triangles[i];
+    for (const ExportTriangle& tri : triangles) {
         const Point3 faceNormal = FaceNormal(vertices, tri);
-        const std::uint16_t v[3] = {tri.vertexIndices[0], tri.vertexIndices[1], tri.vertexIndices[2]};
-        std::uint32_t* sum = &cornerSums[3 * i];
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0 && v[k] == v[0]) {
-                sum[k] = sum[0];
-            } else if (k > 1 && v[k] == v[1]) {
-                sum[k] = sum[1];
-            } else {
-                sum[k] = sums.Of(v[k], tri.smoothingGroup);
-                sums.Add(sum[k], faceNormal);
-            }
-        }
+        const std::uint16_t v0 = tri.vertexIndices[0], v1 = tri.vertexIndices[1], v2 = tri.vertexIndices[2];
+        const std::uint8_t g = tri.smoothingGroup;
+        sums.SumOf(v0, g) += faceNormal;
+        if (v1 != v0)
+            sums.SumOf(v1, g) += faceNormal;
+        if (v2 != v0 && v2 != v1)
+            sums.SumOf(v2, g) += faceNormal;
     }
     sums.Normalise();
     // A sum without direction is rare: its corners' face normal is made
     // again rather than kept for every triangle.
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        ExportTriangle& tri = triangles[i];
+    for (ExportTriangle& tri : triangles) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t s = cornerSums[3 * i + k];
-            SetCornerNormal(tri, k, sums.HasDirection(s) ? sums.Direction(s) : FaceNormal(vertices, tri));
+            const Point3* direction = sums.DirectionOf(tri.vertexIndices[k], tri.smoothingGroup);
+            SetCornerNormal(tri, k, direction ? *direction : FaceNormal(vertices, tri));
         }
     }
 }

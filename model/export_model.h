@@ -14,6 +14,19 @@
 #include "model/export_joint.h"
 #include "model/export_records.h"
 
+// Bone collection's indices of what it appended, which only ever grow: the
+// joints by the cell of their world position, so that the first joint
+// within the merge distance of a bone is found among its neighbours, and
+// the first redirect of each node. Each is up to date with the first
+// ...Indexed entries of its list.
+struct BoneIndex {
+    std::unordered_multimap<std::uint64_t, std::size_t> jointsByCell;
+    std::vector<std::size_t> jointsWithoutCell; // too far out for a cell, or not finite
+    std::size_t jointsIndexed = 0;
+    std::unordered_map<INode*, INode*> firstRedirect; // removed node to its first target
+    std::size_t redirectsIndexed = 0;
+};
+
 class ExportModel {
 public:
     std::vector<ExportVertex> vertices;    // file order
@@ -48,6 +61,7 @@ public:
     // materialsIndexed entries.
     std::unordered_map<Mtl*, std::size_t> firstListing;
     std::size_t materialsIndexed = 0;
+    BoneIndex boneIndex;
 
     // Reads the host's time settings and the scene's comments.
     explicit ExportModel(Interface* ip);

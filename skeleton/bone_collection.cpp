@@ -6,6 +6,7 @@
 #include "skeleton/bone_collection.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "model/file_rules.h"
@@ -19,12 +20,75 @@ float Distance(const Point3& a, const Point3& b) {
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// The target of the first redirect recorded for node, or null.
-INode* FirstRedirectTarget(const std::vector<BoneRedirect>& redirects, INode* node) {
-    for (const BoneRedirect& redirect : redirects)
-        if (redirect.removedNode == node)
-            return redirect.targetNode;
-    return nullptr;
+// Cells twice the merge distance wide: two places within the distance lie
+// in the same or neighbouring cells, whatever the rounding of the distance.
+const double kCellSize = 2.0 * kJointMergeDistance;
+// Cell numbers stay far inside 64 bits; farther places have no cell.
+const double kMaxCell = 1e15;
+
+bool CellOf(const Point3& p, std::int64_t (&cell)[3]) {
+    const float coordinates[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double c = std::floor(double(coordinates[axis]) / kCellSize);
+        if (!(std::fabs(c) < kMaxCell))
+            return false;
+        cell[axis] = static_cast<std::int64_t>(c);
+    }
+    return true;
+}
+
+std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
+    std::uint64_t key = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    key ^= static_cast<std::uint64_t>(y) + 0x7F4A7C159E3779B9ull + (key << 6) + (key >> 2);
+    key ^= static_cast<std::uint64_t>(z) + 0x94D049BB133111EBull + (key << 6) + (key >> 2);
+    return key;
+}
+
+// Brings the index up to date with joints and redirects appended since it
+// last looked, by this stage or anyone else.
+void CatchUp(ExportModel& model) {
+    BoneIndex& index = model.boneIndex;
+    if (index.jointsIndexed > model.joints.size() || index.redirectsIndexed > model.boneRedirects.size())
+        index = BoneIndex();
+    for (; index.jointsIndexed < model.joints.size(); ++index.jointsIndexed) {
+        std::int64_t cell[3];
+        if (CellOf(model.joints[index.jointsIndexed].worldPosition, cell))
+            index.jointsByCell.emplace(CellKey(cell[0], cell[1], cell[2]), index.jointsIndexed);
+        else
+            index.jointsWithoutCell.push_back(index.jointsIndexed);
+    }
+    for (; index.redirectsIndexed < model.boneRedirects.size(); ++index.redirectsIndexed) {
+        const BoneRedirect& redirect = model.boneRedirects[index.redirectsIndexed];
+        index.firstRedirect.emplace(redirect.removedNode, redirect.targetNode);
+    }
+}
+
+// The first joint in collection order closer than the merge distance to
+// place, or null. Only the joints of the neighbouring cells, and those
+// without a cell, can be.
+const ExportJoint* FirstJointWithinReach(const ExportModel& model, const Point3& place) {
+    const BoneIndex& index = model.boneIndex;
+    std::size_t first = model.joints.size();
+    auto consider = [&](std::size_t j) {
+        if (j < first && Distance(place, model.joints[j].worldPosition) < kJointMergeDistance)
+            first = j;
+    };
+    std::int64_t cell[3];
+    if (CellOf(place, cell)) {
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto found = index.jointsByCell.equal_range(CellKey(cell[0] + dx, cell[1] + dy, cell[2] + dz));
+                    for (auto it = found.first; it != found.second; ++it)
+                        consider(it->second);
+                }
+    } else {
+        for (std::size_t j = 0; j < index.jointsIndexed; ++j)
+            consider(j);
+    }
+    for (std::size_t j : index.jointsWithoutCell)
+        consider(j);
+    return first < model.joints.size() ? &model.joints[first] : nullptr;
 }
 
 } // namespace
@@ -50,18 +114,18 @@ void AddBone(ExportModel& model, INode* node, const ExportOptions& options) {
     }
 
     // The first joint in collection order within reach wins, not the nearest.
-    for (const ExportJoint& existing : model.joints) {
-        if (Distance(joint.worldPosition, existing.worldPosition) < kJointMergeDistance) {
-            model.boneRedirects.push_back(BoneRedirect{node, existing.node});
-            return;
-        }
+    CatchUp(model);
+    if (const ExportJoint* existing = FirstJointWithinReach(model, joint.worldPosition)) {
+        model.boneRedirects.push_back(BoneRedirect{node, existing->node});
+        return;
     }
 
     // Followed once only: a redirect to a node that was itself dropped is
     // left as it is, and the parent name then names a bone with no joint.
     if (joint.parentNode) {
-        if (INode* target = FirstRedirectTarget(model.boneRedirects, joint.parentNode))
-            joint.parentNode = target;
+        const auto redirect = model.boneIndex.firstRedirect.find(joint.parentNode);
+        if (redirect != model.boneIndex.firstRedirect.end())
+            joint.parentNode = redirect->second;
     }
     CopyName(joint.parentName, joint.parentNode ? joint.parentNode->GetName() : nullptr);
 

@@ -32,9 +32,12 @@ void ShowKeyError(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK 
 // on from the reported tick, never from a stored time. The wrap test compares
 // floats; two further stops, on exact ticks, make sure the loop ends whatever
 // the host reports: a time already appended (a search cycling without passing
-// its first key), or kMaxNextKeySteps keys.
+// its first key), or kMaxNextKeySteps keys. While the reported ticks only
+// grow, none can be a repeat; only from the first step back are the ticks
+// kept in a set to look repeats up.
 void CollectSearchedTimes(Control* controller, TimeValue from, DWORD flags, std::vector<float>& times) {
-    std::unordered_set<TimeValue> appended; // exact ticks of the keys in the list
+    std::vector<TimeValue> ticks;       // the exact ticks of the keys appended
+    std::unordered_set<TimeValue> seen; // the same, from the search's first step back on
     // One tick before; wraps like the host's 32-bit ticks at the most
     // negative time instead of overflowing.
     TimeValue searchFrom = static_cast<TimeValue>(static_cast<std::uint32_t>(from) - 1u);
@@ -43,8 +46,11 @@ void CollectSearchedTimes(Control* controller, TimeValue from, DWORD flags, std:
            controller->GetNextKeyTime(searchFrom, flags, found)) {
         if (!times.empty() && static_cast<float>(found) == times.front())
             break;
-        if (!appended.insert(found).second)
+        if (seen.empty() && !ticks.empty() && found <= ticks.back())
+            seen.insert(ticks.begin(), ticks.end());
+        if (!seen.empty() && !seen.insert(found).second)
             break;
+        ticks.push_back(found);
         times.push_back(static_cast<float>(found));
         searchFrom = found;
     }
@@ -62,18 +68,26 @@ struct FloatValueHash {
 };
 
 // Adds each key time of a float track that the list does not hold yet
-// (compared as floats, as == compares them).
+// (compared as floats, as == compares them), in the track's order. The times
+// already listed are looked up in a sorted copy; a track's own keys come in
+// rising order, so a new time above the last one added is none of those, and
+// only a track out of order needs them kept in a set.
 void MergeTrackTimes(IKeyControl* track, std::vector<float>& times) {
-    std::unordered_set<float, FloatValueHash> present;
-    present.reserve(times.size() + static_cast<std::size_t>(std::max(track->GetNumKeys(), 0)));
-    for (float time : times)
-        present.insert(time);
+    std::vector<float> listed(times);
+    std::sort(listed.begin(), listed.end());
+    const std::size_t firstAdded = times.size();
+    std::unordered_set<float, FloatValueHash> added; // filled once the track steps back
     for (int i = 0; i < track->GetNumKeys(); ++i) {
         IBezFloatKey trackKey;
         track->GetKey(i, &trackKey);
         const float time = static_cast<float>(trackKey.time);
-        if (present.insert(time).second)
-            times.push_back(time);
+        if (std::binary_search(listed.begin(), listed.end(), time))
+            continue;
+        if (added.empty() && times.size() > firstAdded && !(time > times.back()))
+            added.insert(times.begin() + static_cast<std::ptrdiff_t>(firstAdded), times.end());
+        if (!added.empty() && !added.insert(time).second)
+            continue;
+        times.push_back(time);
     }
 }
 

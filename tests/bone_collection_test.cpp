@@ -2,7 +2,9 @@
 // redirect, and what each joint's names, parent and world position hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,6 +317,54 @@ TEST_F(BoneCollection, NamesOf32AndMoreCharactersFillTheFieldWithoutATerminator)
     EXPECT_EQ(std::memcmp(model.joints[0].name, name40.data(), 32), 0);
     EXPECT_EQ(std::memcmp(model.joints[1].name, name32.data(), 32), 0);
     EXPECT_EQ(std::memcmp(model.joints[1].parentName, name40.data(), 32), 0);
+}
+
+// Many bones, most of them in one small cube and within reach of others,
+// some far out or not at a finite place: every bone becomes a joint or goes
+// to the first joint within reach, exactly as a look at every joint before
+// it decides.
+TEST_F(BoneCollection, ManyBonesMergeAsALookAtEveryEarlierJointWould) {
+    std::uint32_t state = 7;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    std::vector<Point3> places;
+    for (int b = 0; b < 3000; ++b) {
+        const float spread = b % 3 == 0 ? 0.001f : 0.02f;
+        places.push_back(Point3(spread * next(), spread * next(), spread * next()));
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Point3& odd : {Point3(3e38f, 0, 0), Point3(3e38f, 0, 0.0001f), Point3(inf, 0, 0), Point3(inf, 0, 0),
+                              Point3(std::nanf(""), 0, 0), Point3(-1e20f, 1, 1), Point3(-1e20f, 1, 1)})
+        places.push_back(odd);
+    std::vector<MemNode*> nodes;
+    for (std::size_t b = 0; b < places.size(); ++b)
+        nodes.push_back(&Bone("B" + std::to_string(b), nullptr, places[b]));
+    ExportModel model(&scene);
+    Collect(model);
+
+    // The rule, one joint after another.
+    std::vector<std::size_t> kept;
+    Redirects expected;
+    for (std::size_t b = 0; b < places.size(); ++b) {
+        bool merged = false;
+        for (std::size_t k : kept) {
+            const Point3 d = places[k] - places[b];
+            if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < 0.0005f) {
+                expected.emplace_back(nodes[b], nodes[k]);
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            kept.push_back(b);
+    }
+    ASSERT_EQ(model.joints.size(), kept.size());
+    for (std::size_t j = 0; j < kept.size(); ++j)
+        EXPECT_EQ(model.joints[j].node, nodes[kept[j]]) << j;
+    EXPECT_EQ(RedirectPairs(model), expected);
+    EXPECT_GT(expected.size(), 100u); // the cube is crowded enough to merge often
 }
 
 TEST_F(BoneCollection, ExportBonesClearCollectsNothing) {

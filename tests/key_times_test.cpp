@@ -186,6 +186,32 @@ INSTANTIATE_TEST_SUITE_P(Tracks, KeyTimesTrackUnion,
                                            TrackCase{{}, {}, {}, {}},
                                            TrackCase{{}, {-160}, {}, {-160}}));
 
+// A float track whose keys come in whatever order the test gives them.
+class ScriptedTrack : public Control, public IKeyControl {
+public:
+    explicit ScriptedTrack(std::vector<TimeValue> times) : times(std::move(times)) {}
+    Class_ID ClassID() override { return HYBRIDINTERP_FLOAT_CLASS_ID; }
+    SClass_ID SuperClassID() override { return CTRL_FLOAT_CLASS_ID; }
+    void* GetInterface(ULONG id) override { return id == I_KEYCONTROL ? static_cast<IKeyControl*>(this) : nullptr; }
+    int GetNumKeys() override { return int(times.size()); }
+    void GetKey(int i, IKey* key) override { key->time = times[std::size_t(i)]; }
+
+private:
+    std::vector<TimeValue> times;
+};
+
+// A track out of order, repeating its own keys and the list's: each time is
+// listed once, where it first came.
+TEST(KeyTimes, TrackKeysOutOfOrderAreListedOnceEach) {
+    KeyScene s;
+    ScriptedTrack x({30, 10, 30, 20, 10}), y({40, 10, 50, 40});
+    MemControl euler(CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID);
+    euler.AddSub(&x).AddSub(&y);
+    s.controller->SetRotationController(&euler);
+    s.Collect();
+    EXPECT_EQ(s.times.rotation, (std::vector<float>{30, 10, 20, 40, 50}));
+}
+
 TEST(KeyTimes, BothXyzControllersFillTheirOwnLists) {
     KeyScene s;
     s.controller->SetPositionController(s.scene.MakePositionXYZ({30}, {}, {30, 40}));

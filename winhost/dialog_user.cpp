@@ -31,6 +31,7 @@ const ExpectedControl kOptionControls[] = {
     {1004, "Bones", true},        {1005, "GeometricObjects", true},
     {1006, "Animation", false},   {1007, "Materials", false},
     {1011, "Selected bones only", true}, {1012, "No smoothing", true},
+    {1013, "Vertex weights", false},
 };
 
 std::string WindowText(HWND window) {
