@@ -7,6 +7,8 @@
 // file (import/texture_placement.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ struct SceneContents {
     MeshTally total;                  // every mesh, as the exporter counts them
     std::size_t meshBudget = 0;
     bool pastBudget = false;          // total holds more than meshBudget
+    // Skinned vertices of the file's meshes by how many bones weigh on them
+    // (a weight above 0): [k] for k bones, [0] for more than four.
+    std::array<std::size_t, 5> influences{};
 };
 
 struct SceneConversion {

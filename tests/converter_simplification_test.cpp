@@ -311,8 +311,8 @@ TEST(SimplificationInfo, TotalAgainstTheBudget) {
         contents.total.triangles = c.triangles;
         contents.meshBudget = c.budget;
         contents.pastBudget = c.past;
-        EXPECT_EQ(SceneInfoText(contents, c.simplifies), std::string("Meshes: 0\n") + c.line +
-                                                              "Materials: 0\nBones: 0\nClips: 0\n");
+        const std::string text = SceneInfoText(contents, c.simplifies);
+        EXPECT_EQ(text.rfind(std::string("Meshes: 0\n") + c.line + "Materials: 0\n", 0), 0u) << text;
     }
 }
 

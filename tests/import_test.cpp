@@ -481,7 +481,8 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
               "   name     texture\n"
               "   Texture  BoxTextured_0.png\n"
               "Bones: 0\n"
-              "Clips: 0\n");
+              "Clips: 0\n"
+              "Skinned vertices: 0\n");
     EXPECT_EQ(err.str(), "");
 
     std::ostringstream out2, err2;
@@ -489,6 +490,17 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
     EXPECT_NE(out2.str().find("Bones: 2\n   name\n   nodes[1]\n   nodes[2]\n"), std::string::npos) << out2.str();
     EXPECT_NE(out2.str().find("Clips: 1\n"), std::string::npos);
     EXPECT_NE(out2.str().find("5.500 s"), std::string::npos);
+
+    // How many bones weigh on each skinned vertex: the file keeps four.
+    std::ostringstream out4, err4;
+    ASSERT_EQ(RunExportCommand({"--info", kModels + "/fbx/animation_with_skeleton.fbx"}, out4, err4), kExitWritten);
+    EXPECT_NE(out4.str().find("Skinned vertices: 4224\n"
+                              "         bones  vertices\n"
+                              "             3       628\n"
+                              "             4       713\n"
+                              "   more than 4      2883\n"),
+              std::string::npos)
+        << out4.str();
 
     std::ostringstream out3, err3;
     EXPECT_EQ(RunExportCommand({"--info", kModels + "/bad/malformed_skinweights_oob.x"}, out3, err3),

@@ -9,11 +9,11 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-// A titled table: "Title: n", then the header and rows, columns padded to
+// A titled table: "Title: count", then the header and rows, columns padded to
 // their widest cell; columns listed in rightAligned are numbers.
 void Table(std::ostream& out, const std::string& title, const Row& header, const std::vector<Row>& rows,
-           const std::vector<bool>& rightAligned) {
-    out << title << ": " << rows.size() << '\n';
+           const std::vector<bool>& rightAligned, std::size_t count) {
+    out << title << ": " << count << '\n';
     if (rows.empty())
         return;
     std::vector<std::size_t> widths(header.size(), 0);
@@ -64,23 +64,34 @@ std::string SceneInfoText(const SceneContents& contents, bool simplifies) {
     std::vector<Row> rows;
     for (const SceneContents::Mesh& mesh : contents.meshes)
         rows.push_back({mesh.name, std::to_string(mesh.vertices), std::to_string(mesh.triangles), OrDash(mesh.material)});
-    Table(out, "Meshes", {"name", "vertices", "triangles", "material"}, rows, {false, true, true, false});
+    Table(out, "Meshes", {"name", "vertices", "triangles", "material"}, rows, {false, true, true, false}, rows.size());
     out << TotalLine(contents, simplifies);
 
     rows.clear();
     for (const SceneContents::Material& material : contents.materials)
         rows.push_back({OrDash(material.name), material.textured ? material.textureFile : "-"});
-    Table(out, "Materials", {"name", "texture"}, rows, {false, false});
+    Table(out, "Materials", {"name", "texture"}, rows, {false, false}, rows.size());
 
     rows.clear();
     for (const std::string& bone : contents.bones)
         rows.push_back({bone});
-    Table(out, "Bones", {"name"}, rows, {false});
+    Table(out, "Bones", {"name"}, rows, {false}, rows.size());
 
     rows.clear();
     for (const SceneContents::Clip& clip : contents.clips)
         rows.push_back({clip.name, Seconds(clip.durationSeconds)});
-    Table(out, "Clips", {"name", "duration"}, rows, {false, true});
+    Table(out, "Clips", {"name", "duration"}, rows, {false, true}, rows.size());
+
+    // How many bones weigh on the skinned vertices: the file keeps four.
+    rows.clear();
+    std::size_t skinned = 0;
+    const char* const bones[5] = {"more than 4", "1", "2", "3", "4"};
+    for (std::size_t k : {1, 2, 3, 4, 0}) {
+        skinned += contents.influences[k];
+        if (contents.influences[k] > 0)
+            rows.push_back({bones[k], std::to_string(contents.influences[k])});
+    }
+    Table(out, "Skinned vertices", {"bones", "vertices"}, rows, {true, true}, skinned);
     return out.str();
 }
 
