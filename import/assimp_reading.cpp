@@ -247,8 +247,9 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
 
     for (unsigned a = 0; a < source->mNumAnimations; ++a) {
         const aiAnimation& animation = *source->mAnimations[a];
-        const double durationSeconds = animation.mDuration / TicksPerSecond(animation);
-        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), durationSeconds, {}});
+        const double ticksPerSecond = TicksPerSecond(animation);
+        scene.clips.push_back(
+            ImportedClip{animation.mName.C_Str(), animation.mDuration / ticksPerSecond, {}, ticksPerSecond});
     }
     ReadSkinsAndChannels(*source, scene);
     return true;

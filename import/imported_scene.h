@@ -72,6 +72,9 @@ struct ImportedClip {
     std::string name;
     double durationSeconds = 0;
     std::vector<ImportedChannel> channels; // at most one per node
+    // assimp's ticks per second (25 when the file gives none): for a .ms3d,
+    // the file's frames per second, so that a key's frame is seconds times this.
+    double ticksPerSecond = 25;
 };
 
 struct ImportedScene {

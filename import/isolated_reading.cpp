@@ -4,6 +4,7 @@
 // whose own SEGV handler turns a crash into an ordinary exit with status 1.
 #include "import/isolated_reading.h"
 
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -89,35 +90,56 @@ std::string HowItEnded(int status) {
     return "assimp crashed";
 }
 
-} // namespace
-
-bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error) {
-    return ReadSceneIsolated(path, scene, error, ReadSceneFile);
-}
-
-bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        *error = std::string("cannot start the reader: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        *error = std::string("cannot start the reader: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        RunChild(path, fds[1], reader);
-    }
-    close(fds[1]);
-    std::vector<std::uint8_t> message = ReadAll(fds[0]);
-    close(fds[0]);
+int WaitFor(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+} // namespace
+
+IsolatedSceneRead::IsolatedSceneRead(const std::string& path, SceneReader reader) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t started = fork();
+    if (started < 0) {
+        startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (started == 0) {
+        close(fds[0]);
+        RunChild(path, fds[1], reader ? reader : ReadSceneFile);
+    }
+    close(fds[1]);
+    child = started;
+    pipeEnd = fds[0];
+}
+
+IsolatedSceneRead::~IsolatedSceneRead() {
+    // A child still writing ends on the closed pipe.
+    if (pipeEnd >= 0)
+        close(pipeEnd);
+    if (child > 0)
+        WaitFor(child);
+}
+
+bool IsolatedSceneRead::Finish(ImportedScene& scene, std::string* error) {
+    assert(child > 0 || !startError.empty()); // Finish is called once
+    if (child <= 0) {
+        *error = startError;
+        return false;
+    }
+    std::vector<std::uint8_t> message = ReadAll(pipeEnd);
+    close(pipeEnd);
+    pipeEnd = -1;
+    const int status = WaitFor(child);
+    child = -1;
 
     const std::uint8_t kind = message.empty() ? 0 : message.front();
     if (!message.empty())
@@ -133,4 +155,13 @@ bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::strin
     }
     scene = std::move(received);
     return true;
+}
+
+bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error) {
+    return ReadSceneIsolated(path, scene, error, ReadSceneFile);
+}
+
+bool ReadSceneIsolated(const std::string& path, ImportedScene& scene, std::string* error, SceneReader reader) {
+    IsolatedSceneRead read(path, reader);
+    return read.Finish(scene, error);
 }

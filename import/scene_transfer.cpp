@@ -28,7 +28,7 @@ template <class IO, class T, IsA<T, ImportedMaterial> = 0> void Fields(IO& io, T
 }
 template <class IO, class T, IsA<T, EmbeddedTexture> = 0> void Fields(IO& io, T& t) { io(t.fileName), io(t.bytes); }
 template <class IO, class T, IsA<T, ImportedClip> = 0> void Fields(IO& io, T& c) {
-    io(c.name), io(c.durationSeconds), io(c.channels);
+    io(c.name), io(c.durationSeconds), io(c.channels), io(c.ticksPerSecond);
 }
 template <class IO, class Scene> void SceneFields(IO& io, Scene& s) {
     io(s.nodes), io(s.meshes), io(s.materials), io(s.embeddedTextures), io(s.clips), io(s.warnings);

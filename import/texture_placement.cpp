@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string Folder(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool IsRegularFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -51,6 +44,13 @@ std::string Place(const std::vector<std::uint8_t>& bytes, const std::string& pat
 
 } // namespace
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string TextureFileName(const std::string& path) {
     const std::size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
@@ -59,7 +59,7 @@ std::string TextureFileName(const std::string& path) {
 std::vector<std::string> TextureCandidates(const std::string& path, const std::string& inputPath) {
     std::string slashes = path;
     std::replace(slashes.begin(), slashes.end(), '\\', '/');
-    const std::string folder = Folder(inputPath);
+    const std::string folder = FolderOf(inputPath);
     std::vector<std::string> candidates = {path};
     if (slashes != path)
         candidates.push_back(slashes);
@@ -73,7 +73,7 @@ std::vector<std::string> PlaceTextures(const ImportedScene& source, const std::v
                                        const std::string& inputPath, const std::string& outputPath) {
     std::vector<std::string> warnings;
     std::set<std::string> done;
-    const std::string outputFolder = Folder(outputPath);
+    const std::string outputFolder = FolderOf(outputPath);
     for (std::uint32_t index : materials) {
         const ImportedMaterial& material = source.materials.at(index);
         const std::string name = TextureFileName(material.texture);

@@ -10,6 +10,10 @@
 
 #include "import/imported_scene.h"
 
+// The folder of a file's path: what comes before its last slash ("." for
+// none, "/" for the root).
+std::string FolderOf(const std::string& path);
+
 // The file name a texture path gets in the file: what follows its last
 // slash or backslash.
 std::string TextureFileName(const std::string& path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Counts in the file are 16 bits wide and 0xFFFF is kept clear: a model
 // holds at most this many vertices, and as many triangles.
@@ -41,4 +42,16 @@ inline float ShininessFromSpecularLevel(float level) {
     if (dull < 0.0f)
         dull = 0.0f;
     return dull * 128.0f;
+}
+
+// The path the file is written to: the file name's ASCII letters
+// lower-cased, the directories left as given (on a case-sensitive file
+// system a lower-cased directory is another, usually missing, directory).
+inline std::string WrittenFilePath(std::string path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+        if (path[i] >= 'A' && path[i] <= 'Z')
+            path[i] = static_cast<char>(path[i] - 'A' + 'a');
+    }
+    return path;
 }

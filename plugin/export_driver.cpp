@@ -12,6 +12,7 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "model/file_rules.h"
 #include "output/message_boxes.h"
 #include "output/ms3d_writer.h"
 #include "plugin/dll_main.h"
@@ -20,18 +21,6 @@
 #include "skeleton/skeleton_assembly.h"
 
 namespace {
-
-// Lower-cases the ASCII letters of the file name only: the directories are
-// left as given, since on a case-sensitive file system a lower-cased
-// directory is another (usually missing) directory.
-void LowerCaseFileName(std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    for (std::size_t i = start; i < path.size(); ++i) {
-        if (path[i] >= 'A' && path[i] <= 'Z')
-            path[i] = static_cast<char>(path[i] - 'A' + 'a');
-    }
-}
 
 // One whole export; 1 when the file was written. Everything of the export
 // lives on this stack, so an exception from any stage frees it all on its
@@ -45,14 +34,13 @@ int Export(const MCHAR* name, ExpInterface* ei, Interface* i) {
     DialogBoxParam(hInstance, MAKEINTRESOURCE(IDD_EXPORT_OPTIONS), i->GetMAXHWnd(), OptionsDialogProc,
                    reinterpret_cast<LPARAM>(&options));
     const Matrix3 axisConversion = AxisConversion();
-    std::string path = name;
 
     CollectNodes(ei->theScene, model, options, axisConversion);
     AssembleSkeleton(model, options, axisConversion, keyWalkState);
     ComputeNormals(model, options);
     ConvertMaterials(model);
 
-    LowerCaseFileName(path);
+    const std::string path = WrittenFilePath(name);
     const bool written = SaveFile(model, path.c_str());
     // The summary follows a failed write too; the error box has told the
     // user already.

@@ -13,12 +13,6 @@
 
 #include "model/export_model.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Assimp's MilkShape importer leaks a few bytes of its own on some files;
-// LeakSanitizer would blame the test that happened to read one.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
-#endif
-
 namespace {
 
 void CollectNodes(const aiNode* node, const std::string& prefix, std::vector<std::string>& paths) {

@@ -367,7 +367,7 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
     walking.positions = {{0.5, {1, 2, 3}}};
     walking.rotations = {{0, {0, 1, 0, 0}}, {1.5, {1, 0, 0, 0}}};
     walking.scales = {{1, {2, 2, 2}}};
-    scene.clips = {ImportedClip{"Walk", 1.5, {walking}}};
+    scene.clips = {ImportedClip{"Walk", 1.5, {walking}, 30}};
     scene.warnings = {"one", "two"};
     const std::vector<std::uint8_t> bytes = SerializeScene(scene);
 
@@ -381,6 +381,7 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
     EXPECT_EQ(back.meshes[0].bones, scene.meshes[0].bones);
     EXPECT_EQ(back.embeddedTextures[0].bytes, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(back.clips[0].durationSeconds, 1.5);
+    EXPECT_EQ(back.clips[0].ticksPerSecond, 30);
     EXPECT_EQ(back.warnings, scene.warnings);
 
     for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {

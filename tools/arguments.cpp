@@ -47,6 +47,23 @@ bool ParseMaxTriangles(const std::string& text, std::size_t* budget, std::string
     return true;
 }
 
+// A sheet cell's size, "WxH" in pixels, each side from 16 to 4096.
+std::string ParseCellSize(const std::string& text, int* width, int* height) {
+    const std::size_t x = text.find('x');
+    const std::string w = text.substr(0, x), h = x == std::string::npos ? "" : text.substr(x + 1);
+    const auto side = [](const std::string& digits) {
+        const bool ok = !digits.empty() && digits.size() <= 4 &&
+                        digits.find_first_not_of("0123456789") == std::string::npos;
+        const int n = ok ? std::atoi(digits.c_str()) : 0;
+        return n >= 16 && n <= 4096 ? n : 0;
+    };
+    if (!side(w) || !side(h))
+        return "--preview-size wants WIDTHxHEIGHT in pixels, each from 16 to 4096, not '" + text + "'";
+    *width = side(w);
+    *height = side(h);
+    return "";
+}
+
 Arguments Request(Arguments::Request request) {
     Arguments parsed;
     parsed.request = request;
@@ -85,11 +102,18 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.noSimplify = true;
         return "";
     }
-    // The animation switches and the budget take a value and tick no box.
-    if (arg == "--clip" || arg == "--fps" || arg == "--max-triangles") {
+    // The animation, budget and preview switches take a value and tick no box.
+    if (arg == "--clip" || arg == "--fps" || arg == "--max-triangles" || arg == "--preview" ||
+        arg == "--preview-size") {
         if (*i + 1 >= args.size())
             return arg + " needs a value";
         const std::string& value = args[++*i];
+        if (arg == "--preview") {
+            parsed.previewPath = value;
+            return value.empty() ? "--preview needs the sheet's path" : "";
+        }
+        if (arg == "--preview-size")
+            return ParseCellSize(value, &parsed.previewWidth, &parsed.previewHeight);
         std::string error;
         if (arg == "--max-triangles")
             return ParseMaxTriangles(value, &parsed.maxTriangles, &error) ? "" : error;
@@ -125,8 +149,10 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
 
 // Every switch into parsed and every other argument, in order, into paths;
 // "--" ends the switches. Without any switch of a box, "All" is pressed.
-// Returns "" or what is wrong.
-std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed, std::vector<std::string>& paths) {
+// *exporting: a switch other than the preview's was given. Returns "" or
+// what is wrong.
+std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed, std::vector<std::string>& paths,
+                         bool* exporting) {
     bool anyBox = false;
     bool switchesEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -136,6 +162,7 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
         } else if (arg == "--") {
             switchesEnded = true;
         } else {
+            *exporting = *exporting || (arg != "--preview" && arg != "--preview-size");
             const std::string error = TakeSwitch(args, &i, parsed, &anyBox);
             if (!error.empty())
                 return error;
@@ -148,9 +175,21 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
     return "";
 }
 
-// The paths into parsed: INPUT alone with --info, else OUTPUT alone or
-// INPUT then OUTPUT.
-Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths) {
+// The paths into parsed: INPUT alone with --info, FILE alone with only the
+// preview's switches, else OUTPUT alone or INPUT then OUTPUT. The sheet may
+// not replace any of them.
+Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths, bool exporting) {
+    for (const std::string& path : paths) {
+        if (!parsed.previewPath.empty() && path == parsed.previewPath)
+            return Invalid("the preview sheet would replace '" + path + "'");
+    }
+    if (parsed.request == Arguments::Request::Info && !parsed.previewPath.empty())
+        return Invalid("--info writes nothing to preview");
+    if (!parsed.previewPath.empty() && !exporting && paths.size() == 1) {
+        parsed.request = Arguments::Request::Preview;
+        parsed.inputPath = paths[0];
+        return paths[0].empty() ? Invalid("the path of the file to preview is empty") : parsed;
+    }
     if (parsed.request == Arguments::Request::Info) {
         if (paths.size() != 1)
             return Invalid("--info takes one input path, got " + std::to_string(paths.size()));
@@ -183,17 +222,19 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         return Request(Arguments::Request::Version);
     Arguments parsed;
     std::vector<std::string> paths;
-    const std::string error = TakeSwitches(args, parsed, paths);
+    bool exporting = false;
+    const std::string error = TakeSwitches(args, parsed, paths, &exporting);
     if (!error.empty())
         return Invalid(error);
-    parsed = TakePaths(parsed, paths);
+    parsed = TakePaths(parsed, paths, exporting);
     parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On;
     return parsed;
 }
 
 const char* UsageText() {
-    return "Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d\n"
+    return "Usage: ms3dexport [OPTIONS] [INPUT] OUTPUT.ms3d [--preview SHEET.png]\n"
            "       ms3dexport --info INPUT\n"
+           "       ms3dexport --preview SHEET.png [--preview-size WxH] FILE.ms3d\n"
            "\n"
            "Writes a MilkShape 3D file through the same export operation and options dialog\n"
            "as the 3ds Max plug-in. With INPUT, the scene is read from that file (glTF, FBX,\n"
@@ -227,6 +268,10 @@ const char* UsageText() {
            "  --info                 print the meshes (with their total and whether it is\n"
            "                         past the budget), materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
+           "  --preview SHEET.png    read the written file back and draw it into a PNG\n"
+           "                         sheet: the rest pose, then six frames of each clip;\n"
+           "                         alone with one path, draw that file as it is\n"
+           "  --preview-size WxH     a sheet cell's size in pixels (default 320x240)\n"
            "  --help                 print this help and exit\n"
            "  --version              print the version and exit\n"
            "\n"
@@ -258,5 +303,6 @@ const char* UsageText() {
            "\"ms3dexport: warning: ...\".\n"
            "\n"
            "Exit status: 0 the file was written (or --info printed), 1 it was not (INPUT\n"
-           "cannot be read, or the file cannot be written), 2 bad arguments.\n";
+           "cannot be read, or the file cannot be written) or the preview cannot be drawn,\n"
+           "2 bad arguments.\n";
 }

@@ -10,7 +10,8 @@
 
 struct Arguments {
     // Info: --info INPUT, print what the reader finds and write nothing.
-    enum class Request { Export, Info, Help, Version, Invalid };
+    // Preview: --preview SHEET FILE alone, draw FILE as it is (in inputPath).
+    enum class Request { Export, Info, Preview, Help, Version, Invalid };
     Request request = Request::Export;
     // The boxes to tick in the options dialog. With all, "All" is pressed and
     // only selectedBonesOnly and noSmoothing are read from here.
@@ -26,6 +27,9 @@ struct Arguments {
     // outcome.
     enum class Weights { Default, On, Off };
     Weights weights = Weights::Default;
+    std::string previewPath;  // --preview: the PNG sheet of the written file; empty for none
+    int previewWidth = 320;   // --preview-size WxH: a sheet cell's size in pixels
+    int previewHeight = 240;
     std::string error;      // for Invalid: what is wrong, one line
 };
 

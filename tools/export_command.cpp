@@ -4,6 +4,8 @@
 
 #include "import/scene_conversion.h"
 #include "memhost/memory_scene.h"
+#include "model/file_rules.h"
+#include "preview/file_preview.h"
 #include "scenes/demo_scene.h"
 #include "tools/arguments.h"
 #include "tools/dialog_clicks.h"
@@ -44,6 +46,19 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     return 0;
 }
 
+// Draws the sheet of the file at path; clips: those a conversion put into
+// it. Returns the exit status, after saying why there is no sheet.
+int Preview(const Arguments& parsed, const std::string& path, const std::vector<ClipFrames>& clips,
+            std::ostream& err) {
+    const PreviewOutcome outcome =
+        PreviewFile(PreviewRequest{path, parsed.previewPath, parsed.previewWidth, parsed.previewHeight, clips});
+    Warn(err, outcome.warnings);
+    if (outcome.error.empty())
+        return kExitWritten;
+    err << "ms3dexport: cannot preview '" << path << "': " << outcome.error << '\n';
+    return kExitNotWritten;
+}
+
 } // namespace
 
 int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -57,6 +72,8 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         return kExitWritten;
     case Arguments::Request::Invalid:
         return BadArguments(err, parsed.error);
+    case Arguments::Request::Preview:
+        return Preview(parsed, parsed.inputPath, {}, err);
     case Arguments::Request::Export:
     case Arguments::Request::Info:
         break;
@@ -89,5 +106,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     // Only what the file names: with materials exported.
     if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials))
         Warn(err, PlaceConvertedTextures(conversion, parsed.outputPath));
+    if (!parsed.previewPath.empty())
+        return Preview(parsed, WrittenFilePath(parsed.outputPath), conversion.clips, err);
     return kExitWritten;
 }

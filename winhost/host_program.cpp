@@ -25,6 +25,7 @@
 
 #include "host/max_types.h"
 #include "memhost/memory_scene.h"
+#include "model/file_rules.h"
 #include "plugin/options_dialog.h"
 #include "tools/arguments.h"
 #include "tools/one_line_box.h"
@@ -171,11 +172,7 @@ void RunCase(const ExportCase& c, const PluginLibrary& plugin, HWND mainWindow, 
 
     // The file must carry the time settings the host program set, read back
     // from the file the plug-in wrote (its name lower-cased).
-    std::string written = parsed.outputPath;
-    const std::size_t slash = written.find_last_of("/\\");
-    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < written.size(); ++i)
-        if (written[i] >= 'A' && written[i] <= 'Z')
-            written[i] = static_cast<char>(written[i] - 'A' + 'a');
+    const std::string written = WrittenFilePath(parsed.outputPath);
     const AnimationFields fields = ReadAnimationFields(written);
     const Interval range = scene.GetAnimRange();
     const int frames = (range.End() - range.Start()) / GetTicksPerFrame();

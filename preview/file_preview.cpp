@@ -1,0 +1,116 @@
+#include "preview/file_preview.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "import/isolated_reading.h"
+#include "output/file_output.h"
+#include "preview/frame_posing.h"
+#include "preview/material_textures.h"
+#include "preview/offscreen_context.h"
+#include "preview/sheet_camera.h"
+#include "preview/sheet_layout.h"
+#include "preview/sheet_png.h"
+#include "preview/sheet_rendering.h"
+
+namespace {
+
+// The PNG writer counts bytes in ints.
+const long long kLargestSheetBytes = 1LL << 30;
+
+bool HasKeys(const ImportedClip& clip) {
+    for (const ImportedChannel& channel : clip.channels) {
+        if (!channel.positions.empty() || !channel.rotations.empty() || !channel.scales.empty())
+            return true;
+    }
+    return false;
+}
+
+// The rows of the sheet: the conversion's clips, all on the file's one
+// timeline, or else each clip the reader finds. A file's only clip is its
+// timeline, and its cells say just the frame.
+std::vector<SheetClip> SheetClips(const ImportedScene& scene, const std::vector<ClipFrames>& converted) {
+    std::vector<SheetClip> rows;
+    for (std::size_t c = 0; c < scene.clips.size(); ++c) {
+        const ImportedClip& clip = scene.clips[c];
+        if (!HasKeys(clip))
+            continue;
+        const int fileClip = static_cast<int>(c);
+        if (!converted.empty()) {
+            for (const ClipFrames& frames : converted)
+                rows.push_back({frames.label, fileClip, clip.ticksPerSecond, frames.firstFrame, frames.lastFrame});
+            return rows;
+        }
+        const std::string label = scene.clips.size() > 1 ? ClipLabel(clip) : "";
+        const long lastFrame = std::lround(clip.durationSeconds * clip.ticksPerSecond);
+        rows.push_back({label, fileClip, clip.ticksPerSecond, 0, lastFrame});
+    }
+    return rows;
+}
+
+std::string WriteSheet(const SheetImage& sheet, const std::string& path) {
+    const std::vector<std::uint8_t> png = EncodeSheetPng(sheet);
+    if (png.empty())
+        return "cannot encode the sheet as PNG";
+    errno = 0;
+    FileReplacement file(path);
+    if (file.IsOpen() && file.Write(png.data(), png.size()) && file.Commit())
+        return "";
+    // The failing call's reason, when the file operations left one.
+    const int reason = errno;
+    return "cannot write '" + path + "'" + (reason ? std::string(": ") + std::strerror(reason) : "");
+}
+
+void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
+    // The renderer starts up while the child reads the file.
+    IsolatedSceneRead reading(request.modelPath);
+    OffscreenContext context(request.cellWidth, request.cellHeight);
+    ImportedScene scene;
+    if (!reading.Finish(scene, &outcome.error))
+        return;
+    outcome.warnings = scene.warnings;
+    if (!context.Error().empty()) {
+        outcome.error = context.Error();
+        return;
+    }
+
+    const SheetLayout layout = LayOutSheet(SheetClips(scene, request.clips));
+    const long long width = 1LL * layout.columns * request.cellWidth, height = 1LL * layout.rows * request.cellHeight;
+    if (width * height * 3 > kLargestSheetBytes) {
+        outcome.error = "a sheet of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        return;
+    }
+    const SourcePose pose(scene);
+    const std::vector<std::int32_t> joints = FindJoints(scene);
+    std::vector<PosedFrame> frames;
+    for (const SheetCell& cell : layout.cells)
+        frames.push_back(PoseFrame(pose, joints, cell.fileClip, cell.seconds));
+    const SheetCamera camera = FrameCamera(frames, double(request.cellWidth) / request.cellHeight);
+    if (camera.low[0] > camera.high[0]) {
+        outcome.error = "the file holds no vertex and no joint to draw";
+        return;
+    }
+
+    MaterialTextures textures = LoadMaterialTextures(scene, request.modelPath);
+    outcome.warnings.insert(outcome.warnings.end(), textures.warnings.begin(), textures.warnings.end());
+    SheetImage sheet;
+    RenderSheet(context, layout, frames, scene, textures, camera, sheet, &outcome.warnings);
+    outcome.error = WriteSheet(sheet, request.sheetPath);
+}
+
+} // namespace
+
+PreviewOutcome PreviewFile(const PreviewRequest& request) {
+    PreviewOutcome outcome;
+    try {
+        Preview(request, outcome);
+    } catch (const std::bad_alloc&) {
+        outcome.error = "not enough memory to draw the sheet";
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    return outcome;
+}
