@@ -1,40 +1,22 @@
 #include "import/host_mesh.h"
 
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
+
+#include "import/bit_key.h"
 
 namespace {
 
-// Position and normal as bit patterns, -0 counted as +0.
-struct WeldKey {
-    std::uint32_t bits[6] = {};
-    bool operator==(const WeldKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-
-struct WeldKeyHash {
-    std::size_t operator()(const WeldKey& k) const {
-        std::uint64_t h = 1469598103934665603ull;
-        for (std::uint32_t b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
-};
-
-std::uint32_t Bits(float v) {
-    v += 0.0f; // -0 becomes +0
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+// Position and normal as bit patterns.
+using WeldKey = BitKey<6>;
 
 WeldKey KeyOf(const ImportedMesh& mesh, std::size_t v) {
     WeldKey key;
     for (int i = 0; i < 3; ++i)
-        key.bits[i] = Bits(mesh.positions[v][i]);
+        key.bits[i] = FloatBits(mesh.positions[v][i]);
     if (!mesh.normals.empty()) {
         for (int i = 0; i < 3; ++i)
-            key.bits[3 + i] = Bits(mesh.normals[v][i]);
+            key.bits[3 + i] = FloatBits(mesh.normals[v][i]);
     }
     return key;
 }
@@ -60,30 +42,34 @@ std::string NonFiniteParts(const ImportedMesh& mesh) {
     return parts;
 }
 
-Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex) {
+std::vector<std::uint32_t> WeldedVertices(const ImportedMesh& source, std::size_t* count) {
     const std::size_t n = source.positions.size();
+    std::vector<std::uint32_t> welded(n);
+    std::unordered_map<WeldKey, std::uint32_t, BitKeyHash> first;
+    first.reserve(n);
+    for (std::size_t v = 0; v < n; ++v)
+        welded[v] = first.emplace(KeyOf(source, v), static_cast<std::uint32_t>(first.size())).first->second;
+    *count = first.size();
+    return welded;
+}
+
+Mesh MakeHostMesh(const ImportedMesh& source, std::vector<std::uint32_t>* sourceVertex) {
     if (sourceVertex)
         sourceVertex->clear();
-    std::vector<DWORD> welded(n);
-    std::vector<Point3> verts;
-    verts.reserve(n);
-    std::unordered_map<WeldKey, DWORD, WeldKeyHash> first;
-    first.reserve(n);
-    for (std::size_t v = 0; v < n; ++v) {
-        const auto inserted = first.emplace(KeyOf(source, v), static_cast<DWORD>(verts.size()));
-        if (inserted.second) {
-            const SourceVec3& p = source.positions[v];
-            verts.emplace_back(p[0], p[1], p[2]);
-            if (sourceVertex)
-                sourceVertex->push_back(static_cast<std::uint32_t>(v));
-        }
-        welded[v] = inserted.first->second;
-    }
-
+    std::size_t numVerts = 0;
+    const std::vector<std::uint32_t> welded = WeldedVertices(source, &numVerts);
     Mesh mesh;
-    mesh.setNumVerts(static_cast<int>(verts.size()));
-    for (std::size_t v = 0; v < verts.size(); ++v)
-        mesh.verts[v] = verts[v];
+    mesh.setNumVerts(static_cast<int>(numVerts));
+    // Each host vertex at its first source vertex's position.
+    std::uint32_t made = 0;
+    for (std::size_t v = 0; v < welded.size(); ++v) {
+        if (welded[v] != made)
+            continue;
+        const SourceVec3& p = source.positions[v];
+        mesh.verts[made++] = Point3(p[0], p[1], p[2]);
+        if (sourceVertex)
+            sourceVertex->push_back(static_cast<std::uint32_t>(v));
+    }
     const int numFaces = static_cast<int>(source.triangles.size());
     mesh.setNumFaces(numFaces);
     for (int f = 0; f < numFaces; ++f) {

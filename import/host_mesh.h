@@ -19,6 +19,11 @@
 // empty when all of it is. Nothing non-finite may reach the file.
 std::string NonFiniteParts(const ImportedMesh& mesh);
 
+// Per source vertex, the host vertex it is welded into (see MakeHostMesh):
+// host vertices are numbered in the order their first source vertex comes.
+// *count receives the number of host vertices.
+std::vector<std::uint32_t> WeldedVertices(const ImportedMesh& source, std::size_t* count);
+
 // Vertices: the source's, welded where position and normal (when the source
 // has normals) are bit for bit the same. Faces: the source's triangles in
 // order, smoothing group 1. Texture vertices: the source's first UV channel,

@@ -28,8 +28,12 @@ std::array<std::size_t, 5> InfluenceCounts(const ImportedScene& source) {
     return counts;
 }
 
-SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& summary) {
+SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& summary,
+                         const SimplificationOutcome& simplification) {
     SceneContents contents;
+    contents.total = simplification.before;
+    contents.meshBudget = simplification.budget;
+    contents.pastBudget = simplification.pastBudget;
     for (const HostMeshNode& mesh : summary.meshes)
         contents.meshes.push_back({mesh.name, mesh.vertices, mesh.triangles, source.materials.at(mesh.material).name});
     for (std::uint32_t m : summary.materials) {
@@ -59,6 +63,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
+    conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
     const SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond);
     if (!skeleton.error.empty()) {
         Append(conversion.warnings, conversion.source.warnings);
@@ -67,8 +72,11 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     }
     conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond);
     conversion.clips = ClipFramesOf(skeleton, conversion.source);
-    conversion.contents = ContentsOf(conversion.source, conversion.summary);
+    conversion.contents = ContentsOf(conversion.source, conversion.summary, conversion.simplification);
     Append(conversion.warnings, conversion.source.warnings);
+    const std::string simplified = SimplificationWarning(conversion.simplification);
+    if (!simplified.empty())
+        conversion.warnings.push_back(simplified);
     Append(conversion.warnings, conversion.summary.warnings);
     Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
     // A file with no mesh and no bone gives the exporter nothing to write.

@@ -17,13 +17,17 @@
 #include "import/imported_scene.h"
 #include "import/isolated_reading.h"
 #include "import/texture_gathering.h"
+#include "import/mesh_simplification.h"
 #include "memhost/memory_scene.h"
+#include "model/file_rules.h"
 
 struct ConversionChoices {
     std::string inputPath;
     std::string clip;         // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
     ReadLimits limits;        // --read-timeout, --read-memory
+    std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
+    bool simplify = true; // false: the meshes are only counted against the budget
 };
 
 // What --info lists of a converted scene, as the host holds it.
@@ -47,6 +51,9 @@ struct SceneContents {
     std::vector<Material> materials;  // one per distinct host material, first use first
     std::vector<std::string> bones;   // distinct bone names, first met first
     std::vector<Clip> clips;          // every clip of the file
+    MeshTally total;                  // every mesh, as the exporter counts them
+    std::size_t meshBudget = 0;
+    bool pastBudget = false;          // total holds more than meshBudget
     // Skinned vertices of the file's meshes by how many bones weigh on them
     // (a weight above 0): [k] for k bones, [0] for more than four.
     std::array<std::size_t, 5> influences{};
@@ -54,7 +61,8 @@ struct SceneContents {
 
 struct SceneConversion {
     std::string inputPath;
-    ImportedScene source;     // the scene as read from the file
+    ImportedScene source;     // the scene as read from the file, its meshes simplified to fit
+    SimplificationOutcome simplification;
     HostSceneSummary summary; // what the host scene holds
     std::vector<ClipFrames> clips;     // the chosen clips on the timeline
     SceneContents contents;

@@ -108,10 +108,12 @@ struct FixtureCase {
     const char* clip;  // --clip, or "" for the default
     bool ours = false;
     bool foldPivots = false; // the oracle reads with assimp's own pivot folding
+    const char* maxTriangles = ""; // --max-triangles, or "" for the file's limit
 };
 
 std::ostream& operator<<(std::ostream& os, const FixtureCase& c) {
-    return os << c.file << (c.clip[0] ? std::string(" --clip ") + c.clip : std::string());
+    return os << c.file << (c.clip[0] ? std::string(" --clip ") + c.clip : std::string())
+              << (c.maxTriangles[0] ? std::string(" --max-triangles ") + c.maxTriangles : std::string());
 }
 
 class AnimatedFixture : public ::testing::TestWithParam<FixtureCase> {
@@ -126,6 +128,13 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     if (GetParam().clip[0]) {
         args.push_back("--clip");
         args.push_back(GetParam().clip);
+    }
+    // Simplified: the file's vertices are some of the source's, which still
+    // follow their joints.
+    const bool simplified = GetParam().maxTriangles[0] != '\0';
+    if (simplified) {
+        args.push_back("--max-triangles");
+        args.push_back(GetParam().maxTriangles);
     }
     args.push_back(input);
     args.push_back(output);
@@ -193,7 +202,10 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
         for (std::size_t s : standsFor[v])
             covered[s] = true;
     }
-    EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0) << "source vertices without a file vertex";
+    if (!simplified)
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0) << "source vertices without a file vertex";
+    else
+        EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
     // Joints named after source nodes, at rest: the source at the clip's start.
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
@@ -320,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            // Two takes of a node with a pre-rotation and a pivot.
                                            FixtureCase{"pivot_takes.fbx", "all", true},
                                            FixtureCase{"pivot_takes.fbx", "Nod", true},
-                                           FixtureCase{"pre_rotation_takes.fbx", "all", true, true}));
+                                           FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
+                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"}));
 
 } // namespace

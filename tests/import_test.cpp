@@ -437,6 +437,7 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
               "Meshes: 1\n"
               "   name      vertices  triangles  material\n"
               "   nodes[1]        24         12  Texture\n"
+              "Total: 24 vertices, 12 triangles, within the file's 65534\n"
               "Materials: 1\n"
               "   name     texture\n"
               "   Texture  BoxTextured_0.png\n"

@@ -191,8 +191,9 @@ TEST(Textures, aSecondDifferentTextureOfATakenNameGetsItsOwnName) {
     EXPECT_EQ(ReadFileBytes(out / "t_2.png"), Ascii("second"));
 }
 
-// A mesh the exporter skips at its limits takes its texture out of the
-// file: only what the written file names is copied.
+// A mesh the exporter skips at its limits (the converter's simplification
+// switched off) takes its texture out of the file: only what the written
+// file names is copied.
 TEST(Textures, onlyWhatTheWrittenFileNamesIsCopied) {
     TempDir in, out;
     WriteFileBytes(in / "small.png", Ascii("small"));
@@ -206,7 +207,7 @@ TEST(Textures, onlyWhatTheWrittenFileNamesIsCopied) {
         obj += "f " + std::to_string(4 + 3 * t) + " " + std::to_string(5 + 3 * t) + " " + std::to_string(6 + 3 * t) + "\n";
     WriteFileBytes(in / "model.obj", Ascii(obj.c_str()));
     WriteFileBytes(in / "model.mtl", Ascii("newmtl small\nmap_Kd small.png\nnewmtl large\nmap_Kd large.png\n"));
-    const ProgramRun run = RunProgram({"--geometry", "--materials", in / "model.obj", out / "model.ms3d"});
+    const ProgramRun run = RunProgram({"--geometry", "--materials", "--no-simplify", in / "model.obj", out / "model.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_NE(run.err.find("Large"), std::string::npos) << run.err; // the box that skips it
     EXPECT_EQ(out.Entries(), (std::vector<std::string>{"model.ms3d", "small.png"}));

@@ -57,6 +57,18 @@ bool ParseMegabytes(const std::string& text, long long* megabytes) {
     return true;
 }
 
+// The budget of --max-triangles: 1 to the file's limit.
+bool ParseMaxTriangles(const std::string& text, std::size_t* budget, std::string* error) {
+    const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const long n = digits ? std::atol(text.c_str()) : 0;
+    if (n < 1 || static_cast<std::size_t>(n) > kMaxTriangles) {
+        *error = "--max-triangles wants a number from 1 to " + std::to_string(kMaxTriangles) + ", not '" + text + "'";
+        return false;
+    }
+    *budget = static_cast<std::size_t>(n);
+    return true;
+}
+
 // A sheet cell's size, "WxH" in pixels, each side from 16 to 4096.
 std::string ParseCellSize(const std::string& text, int* width, int* height) {
     const std::size_t x = text.find('x');
@@ -79,6 +91,8 @@ std::string TakeValue(const std::string& name, const std::string& value, Argumen
     std::string error;
     if (name == "--fps")
         return ParseFramesPerSecond(value, &parsed.framesPerSecond, &error) ? "" : error;
+    if (name == "--max-triangles")
+        return ParseMaxTriangles(value, &parsed.maxTriangles, &error) ? "" : error;
     if (name == "--read-timeout")
         return ParseSeconds(value, &parsed.readTimeoutSeconds)
                    ? ""
@@ -133,10 +147,14 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.request = Arguments::Request::Info;
         return "";
     }
-    // The animation, reading and preview switches take a value and tick no
-    // box.
-    if (arg == "--clip" || arg == "--fps" || arg == "--read-timeout" || arg == "--read-memory" ||
-        arg == "--preview" || arg == "--preview-size") {
+    if (arg == "--no-simplify") {
+        parsed.noSimplify = true;
+        return "";
+    }
+    // The animation, budget, reading and preview switches take a value and
+    // tick no box.
+    if (arg == "--clip" || arg == "--fps" || arg == "--max-triangles" || arg == "--read-timeout" ||
+        arg == "--read-memory" || arg == "--preview" || arg == "--preview-size") {
         if (*i + 1 >= args.size())
             return arg + " needs a value";
         return TakeValue(arg, args[++*i], parsed);
@@ -186,6 +204,8 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
     }
     if (!anyBox)
         parsed.all = true;
+    if (parsed.noSimplify && parsed.maxTriangles != kMaxTriangles)
+        return "--max-triangles and --no-simplify exclude each other";
     return "";
 }
 
@@ -274,10 +294,16 @@ const char* UsageText() {
            "                         first clip)\n"
            "  --fps N                frames per second of the file; N must divide 4800\n"
            "                         (default 30)\n"
+           "  --max-triangles N      simplify INPUT's meshes to at most N triangles and N\n"
+           "                         vertices in all (1 to 65534, the file's limit and the\n"
+           "                         default; 32767 for readers counting in signed 16 bits)\n"
+           "  --no-simplify          never simplify: objects past the file's limits are\n"
+           "                         left out, each with a box\n"
            "  --read-timeout S       give up reading INPUT after S seconds (default 120)\n"
            "  --read-memory MB       give up reading INPUT past MB megabytes of address\n"
            "                         space (default 4096, or 64 times INPUT's size)\n"
-           "  --info                 print the meshes, materials, bones and clips found in\n"
+           "  --info                 print the meshes (with their total and whether it is\n"
+           "                         past the budget), materials, bones and clips found in\n"
            "                         INPUT, and write nothing\n"
            "  --preview SHEET.png    read the written file back and draw it into a PNG\n"
            "                         sheet: the rest pose, then six frames of each clip;\n"
@@ -294,6 +320,9 @@ const char* UsageText() {
            "and the folders below it only); an existing file is never replaced, and a\n"
            "second texture of a taken name gets \"_2\". Not converted: points and lines,\n"
            "cameras, lights, further UV channels, vertex colours, other texture kinds.\n"
+           "Meshes past the file's 65534 vertices or triangles (or --max-triangles) are\n"
+           "simplified to fit, every mesh kept, with a warning that says how far the\n"
+           "surface moved.\n"
            "\n"
            "Skeletons and animation: every node a skin's bones name or a clip animates,\n"
            "with its ancestors, becomes a bone; skinned meshes get a Skin modifier with the\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/export_options.h"
+#include "model/file_rules.h"
 
 struct Arguments {
     // Info: --info INPUT, print what the reader finds and write nothing.
@@ -22,6 +23,8 @@ struct Arguments {
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
     double readTimeoutSeconds = 120; // --read-timeout: the reader's time
     long long readMemoryMegabytes = 0; // --read-memory: the reader's address space in MiB; 0 for the default
+    std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
+    bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
     // --weights and --single-weight; options.exportVertexWeights holds the
     // outcome.
     enum class Weights { Default, On, Off };

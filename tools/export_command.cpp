@@ -37,7 +37,12 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     ReadLimits limits;
     limits.seconds = parsed.readTimeoutSeconds;
     limits.addressSpaceBytes = static_cast<std::uint64_t>(parsed.readMemoryMegabytes) << 20;
-    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits}, scene);
+    // Only meshes the file will hold are simplified, and --info only counts them.
+    const bool geometry = parsed.all || parsed.options.exportGeometry;
+    const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
+    conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits,
+                                                parsed.maxTriangles, simplify},
+                              scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
         return BadArguments(err, conversion.badClip);
@@ -84,7 +89,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (parsed.request == Arguments::Request::Info) {
         if (const int failed = Convert(parsed, scene, conversion, err))
             return failed;
-        out << SceneInfoText(conversion.contents);
+        out << SceneInfoText(conversion.contents, !parsed.noSimplify);
         return kExitWritten;
     }
 

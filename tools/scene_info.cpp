@@ -49,15 +49,26 @@ std::string Seconds(double seconds) {
 
 std::string OrDash(const std::string& name) { return name.empty() ? "-" : VisibleText(name); }
 
+std::string TotalLine(const SceneContents& contents, bool simplifies) {
+    const std::string total = "Total: " + std::to_string(contents.total.vertices) + " vertices, " +
+                              std::to_string(contents.total.triangles) + " triangles, ";
+    if (!contents.pastBudget)
+        return total + "within " + BudgetName(contents.meshBudget) + "\n";
+    return total + "past " + BudgetName(contents.meshBudget) +
+           (simplifies ? ": a conversion simplifies the meshes to fit\n"
+                       : ": a conversion leaves out the objects past it\n");
+}
+
 } // namespace
 
-std::string SceneInfoText(const SceneContents& contents) {
+std::string SceneInfoText(const SceneContents& contents, bool simplifies) {
     std::ostringstream out;
     std::vector<Row> rows;
     for (const SceneContents::Mesh& mesh : contents.meshes)
         rows.push_back({VisibleText(mesh.name), std::to_string(mesh.vertices), std::to_string(mesh.triangles),
                         OrDash(mesh.material)});
     Table(out, "Meshes", {"name", "vertices", "triangles", "material"}, rows, {false, true, true, false}, rows.size());
+    out << TotalLine(contents, simplifies);
 
     rows.clear();
     for (const SceneContents::Material& material : contents.materials)
