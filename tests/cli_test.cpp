@@ -68,6 +68,12 @@ const ParseCase kParseCases[] = {
     {{"--single-weight", "in.glb", "o"}, R::Export, true, "-------", "o", ""},
     {{"--weights", "--weights", "o"}, R::Export, true, "------W", "o", ""},
     {{"--weights", "--single-weight", "o"}, R::Invalid, false, "-------", "", "exclude each other"},
+    // With INPUT the box is ticked by default wherever Bones is.
+    {{"in.glb", "o"}, R::Export, true, "------W", "o", ""},
+    {{"--bones", "in.glb", "o"}, R::Export, false, "B-----W", "o", ""},
+    {{"--geometry", "in.glb", "o"}, R::Export, false, "-G-----", "o", ""},
+    {{"--bones", "--single-weight", "in.glb", "o"}, R::Export, false, "B------", "o", ""},
+    {{"--info", "in.glb"}, R::Info, true, "-------", "", ""},
 };
 
 class ParseArgumentsTable : public ::testing::TestWithParam<ParseCase> {};

@@ -261,7 +261,13 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     if (!error.empty())
         return Invalid(error);
     parsed = TakePaths(parsed, paths, exporting);
-    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On;
+    // A converted source carries its skin's weights, and users expect it to
+    // bend as authored: with INPUT the box is ticked wherever it can be
+    // (Bones ticked, or "All"). The demo keeps the dialog's defaults.
+    const bool converting = !parsed.inputPath.empty() && parsed.request == Arguments::Request::Export;
+    const bool byDefault = converting && (parsed.all || parsed.options.exportBones);
+    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On ||
+                                         (parsed.weights == Arguments::Weights::Default && byDefault);
     return parsed;
 }
 
@@ -286,7 +292,8 @@ const char* UsageText() {
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
            "  --weights              tick \"Vertex weights\": up to four weighted joints per\n"
-           "                         vertex (needs --bones or --all)\n"
+           "                         vertex (needs --bones or --all; with INPUT ticked\n"
+           "                         wherever Bones is, without this switch)\n"
            "  --single-weight        leave \"Vertex weights\" clear: one joint per vertex\n"
            "  --clip NAME|N|all      the clip of INPUT to export: by name, by 0-based index,\n"
            "                         or all clips one after another, a frame apart, with\n"
@@ -303,8 +310,9 @@ const char* UsageText() {
            "  --read-memory MB       give up reading INPUT past MB megabytes of address\n"
            "                         space (default 4096, or 64 times INPUT's size)\n"
            "  --info                 print the meshes (with their total and whether it is\n"
-           "                         past the budget), materials, bones and clips found in\n"
-           "                         INPUT, and write nothing\n"
+           "                         past the budget), materials, bones, clips and the\n"
+           "                         skinned vertices by how many bones weigh on them\n"
+           "                         found in INPUT, and write nothing\n"
            "  --preview SHEET.png    read the written file back and draw it into a PNG\n"
            "                         sheet: the rest pose, then six frames of each clip;\n"
            "                         alone with one path, draw that file as it is\n"
@@ -325,15 +333,18 @@ const char* UsageText() {
            "surface moved.\n"
            "\n"
            "Skeletons and animation: every node a skin's bones name or a clip animates,\n"
-           "with its ancestors, becomes a bone; skinned meshes get a Skin modifier with the\n"
-           "source's weights (the file keeps each vertex's strongest bone) and are posed as\n"
-           "the clip poses them at its start; a mesh without skin under an animated node\n"
-           "moves with it. The clip's rotation and position keys become the joints' keys,\n"
-           "at the source's key times. A joint that both turns at rest and moves gets a\n"
-           "parent \"<name>_move\" that carries the moves, so the file plays alike in\n"
-           "MilkShape 3D, assimp and Irrlicht. Not converted: scale keys (a note says\n"
-           "so), weights that are not numbers, negative or name no node (a warning counts\n"
-           "them), more than one joint per vertex.\n"
+           "with its ancestors, becomes a bone. The file rests in the source's bind pose,\n"
+           "skinned vertices where the source binds them; skinned meshes get a Skin\n"
+           "modifier with the source's weights, and each vertex keeps its four strongest\n"
+           "bones in the file's extension (its strongest alone with --single-weight). The\n"
+           "model's comment names the source file (and, with --clip all, the clips'\n"
+           "frames). A mesh without skin under an animated node moves with it. The clip's\n"
+           "rotation and position keys become the joints' keys, at the source's key\n"
+           "times. A joint that both turns at rest and moves gets a parent\n"
+           "\"<name>_move\" that carries the moves, so the file plays alike in MilkShape\n"
+           "3D, assimp and Irrlicht. Not converted: scale keys (a note says so), weights\n"
+           "that are not numbers, negative or name no node (a warning counts them), more\n"
+           "than four joints per vertex.\n"
            "\n"
            "Every message box the export shows is printed to standard error as one line,\n"
            "\"Caption: text\", with the text's line breaks shown as \" | \" and its tabs as a\n"

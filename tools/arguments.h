@@ -26,7 +26,7 @@ struct Arguments {
     std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
     bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
     // --weights and --single-weight; options.exportVertexWeights holds the
-    // outcome.
+    // outcome: with INPUT ticked by default wherever Bones is, else clear.
     enum class Weights { Default, On, Off };
     Weights weights = Weights::Default;
     std::string previewPath;  // --preview: the PNG sheet of the written file; empty for none
