@@ -145,7 +145,7 @@ private:
         return own;
     }
 
-    // A mesh the skeleton moves: its node where the plan poses it at time 0,
+    // A mesh the skeleton moves: its node where the plan poses it at rest,
     // its vertices where the plan poses them (skinned), in that node's
     // space, and a Skin modifier over its bones. Returns the node's first
     // mesh node.

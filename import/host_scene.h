@@ -45,7 +45,7 @@ struct HostSceneSummary {
 // With a skeleton plan (import/skeleton_plan.h), the plan's bones become
 // bone nodes with keyed transforms in place of the nodes they stand for (a
 // node's meshes hang under its bone on nodes of their own), the planned
-// meshes are posed at time 0 and carry Skin modifiers, and the host's time
+// meshes are posed at rest and carry Skin modifiers, and the host's time
 // settings span the plan's timeline; summary.bones lists the bone nodes.
 HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene,
                                 const SkeletonPlan* skeleton = nullptr, int framesPerSecond = 30);

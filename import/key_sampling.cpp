@@ -48,17 +48,57 @@ void AddListTimes(const std::vector<Key>& keys, double duration, std::vector<dou
     }
 }
 
+// The node's source parent when that is a bone, else -1 (the world).
+NodeIndex SourceParentBone(const ImportedScene& scene, const std::vector<ChosenNode>& nodes, std::size_t node) {
+    const NodeIndex parent = scene.nodes[node].parent;
+    return parent >= 0 && nodes[static_cast<std::size_t>(parent)].bone ? parent : -1;
+}
+
+// Where a bone's rest leaves the pose the clips give it when they do not
+// key it (its own transform): a skin joint whose bind pose is not its own.
+// Such a bone is sampled as if the clips turned (or moved) it.
+struct RestDeparture {
+    bool turned = false;
+    bool moved = false;
+};
+
+std::vector<RestDeparture> DeparturesFromRest(const ImportedScene& scene, const SourcePose& pose,
+                                              const std::vector<ChosenNode>& nodes,
+                                              const std::vector<Affine>& worldAtRest) {
+    const std::vector<Affine> own = pose.World(-1, 0);
+    auto local = [&](const std::vector<Affine>& world, std::size_t node) {
+        const NodeIndex parent = SourceParentBone(scene, nodes, node);
+        const Affine parentToWorld = parent < 0 ? Affine{} : WithoutScale(world[static_cast<std::size_t>(parent)]);
+        return Inverse(parentToWorld) * WithoutScale(world[node]);
+    };
+    std::vector<RestDeparture> departures(nodes.size());
+    for (std::size_t node = 0; node < nodes.size(); ++node) {
+        if (!nodes[node].bone)
+            continue;
+        const Affine atRest = local(worldAtRest, node), unkeyed = local(own, node);
+        double turn = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                turn = std::max(turn, std::fabs(atRest.m[r][c] - unkeyed.m[r][c]));
+        const Vec3d t = atRest.Translation();
+        const double reach = std::max({1.0, std::fabs(t[0]), std::fabs(t[1]), std::fabs(t[2])});
+        departures[node].turned = turn > 1e-5;
+        departures[node].moved = Distance(t, unkeyed.Translation()) > 1e-5 * reach;
+    }
+    return departures;
+}
+
 // Each bone's own key times: in every placed clip when any of them turns
-// (or moves) it, none otherwise.
+// (or moves) it, or its rest departs from its own transform; none otherwise.
 std::vector<NodeTimes> OwnTimes(const SourcePose& pose, const std::vector<PlacedClip>& clips,
-                                const std::vector<ChosenNode>& nodes) {
+                                const std::vector<ChosenNode>& nodes, const std::vector<RestDeparture>& departures) {
     static const std::vector<ImportedRotationKey> noRotations;
     static const std::vector<ImportedVectorKey> noPositions;
     std::vector<NodeTimes> own(nodes.size());
     for (std::size_t node = 0; node < nodes.size(); ++node) {
         if (!nodes[node].bone)
             continue;
-        bool turns = false, moves = false;
+        bool turns = departures[node].turned, moves = departures[node].moved;
         for (const PlacedClip& clip : clips) {
             const ImportedChannel* channel = pose.Channel(clip.clip, static_cast<NodeIndex>(node));
             turns = turns || (channel && !channel->rotations.empty());
@@ -152,9 +192,9 @@ std::vector<NodeSamples> SampleTimes(const ImportedScene& scene, std::size_t pla
 }
 
 // Each node's joint translation at rest, relative to its joint's parent.
-std::vector<Vec3d> RestTranslations(const std::vector<ChosenNode>& nodes, const std::vector<Affine>& worldAtZero) {
+std::vector<Vec3d> RestTranslations(const std::vector<ChosenNode>& nodes, const std::vector<Affine>& worldAtRest) {
     auto unscaled = [&](NodeIndex node) {
-        return node < 0 ? Affine{} : WithoutScale(worldAtZero[static_cast<std::size_t>(node)]);
+        return node < 0 ? Affine{} : WithoutScale(worldAtRest[static_cast<std::size_t>(node)]);
     };
     std::vector<Vec3d> rest(nodes.size());
     for (std::size_t node = 0; node < nodes.size(); ++node) {
@@ -171,7 +211,7 @@ std::vector<Vec3d> RestTranslations(const std::vector<ChosenNode>& nodes, const 
 // is posed once per sample time, for every node that needs it.
 void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
                   const std::vector<ChosenNode>& nodes, const std::vector<NodeSamples>& samples,
-                  const std::vector<Affine>& worldAtZero, std::vector<SampledNode>& sampled) {
+                  const std::vector<Affine>& worldAtRest, std::vector<SampledNode>& sampled) {
     // Samples in timeline order, each with the nodes that need it (true: a
     // rotation key, false: a position key).
     std::map<Sample, std::vector<std::pair<NodeIndex, bool>>> needs;
@@ -184,11 +224,8 @@ void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std:
     auto unscaled = [&](const std::vector<Affine>& world, NodeIndex node) {
         return node < 0 ? Affine{} : WithoutScale(world[static_cast<std::size_t>(node)]);
     };
-    auto sourceParent = [&](NodeIndex node) {
-        const NodeIndex parent = scene.nodes[static_cast<std::size_t>(node)].parent;
-        return parent >= 0 && nodes[static_cast<std::size_t>(parent)].bone ? parent : -1;
-    };
-    const std::vector<Vec3d> restTranslation = RestTranslations(nodes, worldAtZero);
+    auto sourceParent = [&](NodeIndex node) { return SourceParentBone(scene, nodes, static_cast<std::size_t>(node)); };
+    const std::vector<Vec3d> restTranslation = RestTranslations(nodes, worldAtRest);
 
     for (const auto& sample : needs) {
         const std::size_t p = sample.first.first;
@@ -215,12 +252,13 @@ void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std:
 } // namespace
 
 KeySampling SampleKeys(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
-                       const BoneChoice& bones, const std::vector<Affine>& worldAtZero) {
+                       const BoneChoice& bones, const std::vector<Affine>& worldAtRest) {
     KeySampling sampling;
-    const std::vector<NodeTimes> own = OwnTimes(pose, clips, bones.nodes);
+    const std::vector<NodeTimes> own =
+        OwnTimes(pose, clips, bones.nodes, DeparturesFromRest(scene, pose, bones.nodes, worldAtRest));
     sampling.scaledBones = CountScaledBones(pose, clips, bones.nodes);
     const std::vector<NodeSamples> samples = SampleTimes(scene, clips.size(), bones.nodes, own);
     sampling.nodes.assign(scene.nodes.size(), SampledNode{});
-    EvaluateKeys(scene, pose, clips, bones.nodes, samples, worldAtZero, sampling.nodes);
+    EvaluateKeys(scene, pose, clips, bones.nodes, samples, worldAtRest, sampling.nodes);
     return sampling;
 }

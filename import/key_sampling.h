@@ -30,6 +30,8 @@ struct KeySampling {
 // and end included. A joint of its own is also sampled, for both kinds, at
 // the times of the nodes between it and its joint's parent when a merge
 // put another bone there: its transform relative to that parent changes
-// whenever they move. worldAtZero: every node at time 0.
+// whenever they move. A bone whose rest is not its own transform (a skin
+// joint's bind pose) is sampled as one the clips key. worldAtRest: every
+// node at rest (import/bind_pose.h).
 KeySampling SampleKeys(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
-                       const BoneChoice& bones, const std::vector<Affine>& worldAtZero);
+                       const BoneChoice& bones, const std::vector<Affine>& worldAtRest);

@@ -9,7 +9,7 @@ namespace {
 
 using NodeIndex = std::int32_t;
 
-// A vertex's skin at time 0: the sum of the places its bones give it, each
+// A vertex's skin at rest: the sum of the places its bones give it, each
 // times its weight, the sum of those weights, and the (node, weight) pairs.
 struct BlendedVertex {
     Vec3d sum{0, 0, 0};
@@ -20,14 +20,14 @@ struct BlendedVertex {
 // Weights that are not numbers, negative, past the mesh's vertices or on a
 // bone naming no bone node are left out and counted into *dropped.
 std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector<ChosenNode>& nodes,
-                                     const std::vector<Affine>& worldAtZero, std::size_t* dropped) {
+                                     const std::vector<Affine>& worldAtRest, std::size_t* dropped) {
     const std::size_t count = mesh.positions.size();
     std::vector<BlendedVertex> blended(count);
     for (const ImportedSkinBone& bone : mesh.skin) {
         const bool named = bone.node >= 0 && static_cast<std::size_t>(bone.node) < nodes.size() &&
                            nodes[static_cast<std::size_t>(bone.node)].bone;
         const Affine meshToWorld =
-            named ? worldAtZero[static_cast<std::size_t>(bone.node)] * AffineFromRows(bone.meshToBone.data())
+            named ? worldAtRest[static_cast<std::size_t>(bone.node)] * AffineFromRows(bone.meshToBone.data())
                   : Affine{};
         for (const ImportedVertexWeight& w : bone.weights) {
             if (!named || !(w.weight >= 0) || !std::isfinite(w.weight) || w.vertex >= count) {
@@ -72,17 +72,17 @@ std::vector<std::vector<PlannedWeight>> NormalisedWeights(std::vector<BlendedVer
 }
 
 PlannedMesh PoseMesh(const ImportedScene& scene, std::size_t node, std::uint32_t meshIndex,
-                     const std::vector<ChosenNode>& nodes, const std::vector<Affine>& worldAtZero) {
+                     const std::vector<ChosenNode>& nodes, const std::vector<Affine>& worldAtRest) {
     const ImportedMesh& mesh = scene.meshes[meshIndex];
     PlannedMesh planned;
     planned.node = static_cast<NodeIndex>(node);
     planned.mesh = meshIndex;
-    std::vector<BlendedVertex> blended = BlendSkin(mesh, nodes, worldAtZero, &planned.droppedWeights);
+    std::vector<BlendedVertex> blended = BlendSkin(mesh, nodes, worldAtRest, &planned.droppedWeights);
     const bool skinned =
         std::any_of(blended.begin(), blended.end(), [](const BlendedVertex& v) { return !v.weights.empty(); });
     const NodeIndex mover = NearestAnimatedBone(scene, nodes, static_cast<NodeIndex>(node));
 
-    const Affine& placement = worldAtZero[node];
+    const Affine& placement = worldAtRest[node];
     planned.nodeToWorld = placement;
     planned.worldPositions.resize(blended.size());
     for (std::size_t v = 0; v < blended.size(); ++v) {
@@ -117,12 +117,12 @@ struct Bounds {
 
 } // namespace
 
-MeshPosing PoseMeshes(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtZero) {
+MeshPosing PoseMeshes(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtRest) {
     MeshPosing posing;
     Bounds bounds;
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
         for (std::uint32_t meshIndex : scene.nodes[node].meshes) {
-            PlannedMesh planned = PoseMesh(scene, node, meshIndex, bones.nodes, worldAtZero);
+            PlannedMesh planned = PoseMesh(scene, node, meshIndex, bones.nodes, worldAtRest);
             // A mesh whose places are not all usable numbers is left out of
             // the host scene (import/host_scene.h), and of the model's size.
             const bool fits = std::all_of(planned.worldPositions.begin(), planned.worldPositions.end(),
@@ -138,7 +138,7 @@ MeshPosing PoseMeshes(const ImportedScene& scene, const BoneChoice& bones, const
     }
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
         if (bones.nodes[node].bone)
-            bounds.Grow(worldAtZero[node].Translation());
+            bounds.Grow(worldAtRest[node].Translation());
     }
     posing.modelSize = bounds.Diagonal();
     return posing;

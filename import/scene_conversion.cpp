@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "import/isolated_reading.h"
+#include "import/model_comment.h"
 #include "import/skeleton_plan.h"
 #include "import/texture_gathering.h"
 #include "import/texture_placement.h"
@@ -64,7 +65,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
     conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
-    const SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond);
+    const SkeletonPlan skeleton =
+        PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
     if (!skeleton.error.empty()) {
         Append(conversion.warnings, conversion.source.warnings);
         conversion.error = skeleton.error;
@@ -72,6 +74,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     }
     conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond);
     conversion.clips = ClipFramesOf(skeleton, conversion.source);
+    const bool listClips = choices.clip == "all";
+    scene.SetComment(ModelComment(choices.inputPath, listClips ? conversion.clips : std::vector<ClipFrames>{}));
     conversion.contents = ContentsOf(conversion.source, conversion.summary, conversion.simplification);
     Append(conversion.warnings, conversion.source.warnings);
     const std::string simplified = SimplificationWarning(conversion.simplification);

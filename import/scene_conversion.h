@@ -28,6 +28,7 @@ struct ConversionChoices {
     ReadLimits limits;        // --read-timeout, --read-memory
     std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
     bool simplify = true; // false: the meshes are only counted against the budget
+    bool vertexWeights = false; // "Vertex weights" is ticked: the file keeps up to four bones per vertex
 };
 
 // What --info lists of a converted scene, as the host holds it.
@@ -80,6 +81,8 @@ struct SceneConversion {
 // that cannot be read, or a bad clip, sets only error or badClip and leaves
 // scene empty; so does a bone whose rest pose is not a number, after the
 // reader's warnings. A file with nothing to convert sets error after the rest.
+// The scene's comment names the file and, with --clip all, the clips' frames
+// (import/model_comment.h).
 // The scene owns everything made.
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 

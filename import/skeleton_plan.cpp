@@ -9,12 +9,14 @@
 #include <utility>
 
 #include "host/max_types.h"
+#include "import/bind_pose.h"
 #include "import/bone_choice.h"
 #include "import/clip_choice.h"
 #include "import/key_sampling.h"
 #include "import/mesh_posing.h"
 #include "import/source_pose.h"
 #include "import/translation_carriers.h"
+#include "import/weight_fitting.h"
 
 namespace {
 
@@ -80,12 +82,12 @@ std::string RestProblem(const std::string& bone, const Affine& transform) {
     return "the rest pose of bone '" + bone + "' " + (IsFinite(transform) ? "is out of range" : "is not a number");
 }
 
-// The first bone whose place at time 0 is not a usable number, as the error
+// The first bone whose place at rest is not a usable number, as the error
 // that names it; "" when there is none.
-std::string NonFiniteRest(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtZero) {
+std::string NonFiniteRest(const ImportedScene& scene, const BoneChoice& bones, const std::vector<Affine>& worldAtRest) {
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
-        if (bones.nodes[node].bone && !Usable(worldAtZero[node]))
-            return RestProblem(scene.nodes[node].name, worldAtZero[node]);
+        if (bones.nodes[node].bone && !Usable(worldAtRest[node]))
+            return RestProblem(scene.nodes[node].name, worldAtRest[node]);
     }
     return "";
 }
@@ -111,21 +113,28 @@ std::string CheckPlannedNumbers(std::vector<PlannedBone>& bones, std::size_t* dr
 
 } // namespace
 
-SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond) {
+SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond,
+                          bool fitKeptWeights) {
     SkeletonPlan plan;
     plan.clips = PlaceClips(scene, clips, framesPerSecond > 0 ? framesPerSecond : 30, &plan.cutClip);
     plan.lastFrame = plan.clips.empty() ? 0 : plan.clips.back().lastFrame;
 
-    // Time 0 is the first clip's start.
+    // The rest is the bind pose; the first clip poses the model from time 0,
+    // where the exporter merges bones by their places.
     const SourcePose pose(scene);
+    BindPose bind = FindBindPose(scene);
+    plan.bindWarnings = std::move(bind.warnings);
+    const std::vector<Affine>& worldAtRest = bind.world;
     const std::vector<Affine> worldAtZero = pose.World(plan.clips.empty() ? -1 : plan.clips.front().clip, 0);
     const BoneChoice bones = ChooseBones(scene, worldAtZero);
-    plan.error = NonFiniteRest(scene, bones, worldAtZero);
+    plan.error = NonFiniteRest(scene, bones, worldAtRest);
     if (!plan.error.empty())
         return plan;
-    MeshPosing posing = PoseMeshes(scene, bones, worldAtZero);
-    const KeySampling keys = SampleKeys(scene, pose, plan.clips, bones, worldAtZero);
-    PlacedBones placed = AddTranslationCarriers(scene, bones, keys, worldAtZero, posing.modelSize);
+    MeshPosing posing = PoseMeshes(scene, bones, worldAtRest);
+    if (fitKeptWeights)
+        FitKeptWeights(scene, pose, plan.clips, posing.meshes);
+    const KeySampling keys = SampleKeys(scene, pose, plan.clips, bones, worldAtRest);
+    PlacedBones placed = AddTranslationCarriers(scene, bones, keys, worldAtRest, worldAtZero, posing.modelSize);
     NameBones(posing.meshes, placed.boneOfNode);
     plan.error = CheckPlannedNumbers(placed.bones, &plan.droppedKeys);
     if (!plan.error.empty())
@@ -142,7 +151,7 @@ SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& cl
 }
 
 std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene) {
-    std::vector<std::string> notes;
+    std::vector<std::string> notes = plan.bindWarnings;
     for (const PlannedMesh& mesh : plan.meshes) {
         if (mesh.droppedWeights > 0)
             notes.push_back(std::to_string(mesh.droppedWeights) + " bone weights of mesh '" +

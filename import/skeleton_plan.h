@@ -1,7 +1,9 @@
 // What the host scene must hold so that the exporter's skeleton, keys and
 // skinned vertices play as the source does: which source nodes become bones,
 // their keyed transforms on one timeline of the chosen clips, translation
-// carriers, the skinned meshes posed at time 0 and each vertex's weights.
+// carriers, the skinned meshes posed at rest and each vertex's weights.
+// The rest is the source's bind pose (import/bind_pose.h); the clips pose
+// the model from time 0 on.
 //
 // Frames: everything here is in the source's frame (which is the file's:
 // the host frame change and the exporter's cancel). A bone's transforms are
@@ -34,7 +36,7 @@ struct PlannedBone {
     std::int32_t node = -1;  // the source node it stands for (a carrier: the node it carries)
     bool carrier = false;    // a translation carrier: no rotation against its parent, the node's moves
     std::int32_t parent = -1; // index into SkeletonPlan::bones; -1: under the scene's root
-    Affine restLocal;        // at time 0
+    Affine restLocal;        // at rest
     // The host node's keys, ascending; without keys the transform is
     // restLocal at every time.
     std::vector<PlannedRotationKey> rotations;
@@ -55,8 +57,8 @@ struct PlannedWeight {
 struct PlannedMesh {
     std::int32_t node = -1;
     std::uint32_t mesh = 0;
-    Affine nodeToWorld;                              // the mesh's node at time 0
-    std::vector<Vec3d> worldPositions;               // every vertex at time 0 (skinned, or placed by its node)
+    Affine nodeToWorld;                              // the mesh's node at rest
+    std::vector<Vec3d> worldPositions;               // every vertex at rest (skinned, or placed by its node)
     std::vector<std::vector<PlannedWeight>> weights; // per vertex; empty when not skinned
     std::int32_t rigidBone = -1;                     // index into bones, or -1
     std::size_t droppedWeights = 0;                  // NaN, negative, naming no node, or past the mesh's vertices
@@ -81,8 +83,9 @@ struct SkeletonPlan {
     std::size_t scaledBones = 0;           // bones the clips scale (the file cannot)
     std::size_t droppedPositionChannels = 0; // position keys that never move a bone
     std::size_t carriers = 0;
-    double modelSize = 0;                  // bounding-box diagonal at time 0
+    double modelSize = 0;                  // bounding-box diagonal at rest
     std::size_t droppedKeys = 0;           // keys whose pose is not a usable number (their neighbours interpolate)
+    std::vector<std::string> bindWarnings; // joints two skins bind differently, one line each
     // Why the skeleton cannot be written at all: a bone whose rest pose is
     // not a number or out of range. Empty when it can; when not, nothing
     // else here is to be used.
@@ -90,14 +93,18 @@ struct SkeletonPlan {
 };
 
 // Plans the skeleton of scene with the clips given (indices into
-// scene.clips, in timeline order; empty: a still skeleton in the nodes' own
-// pose) at framesPerSecond. Bones: every node a mesh's bones name, every node
+// scene.clips, in timeline order; empty: a still skeleton at rest) at
+// framesPerSecond. Bones: every node a mesh's bones name, every node
 // with a channel in any clip, and their ancestors below the root. Nothing
 // planned holds a number that is not finite or past kLargestUsable
 // (import/source_transform.h): a key that would is left out, a bone whose
-// rest would sets error.
-SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond);
+// rest would sets error. With fitKeptWeights (the file keeps several bones
+// per vertex), a vertex keeps at most four weights, fitted to the source's
+// skinning (import/weight_fitting.h).
+SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& clips, int framesPerSecond,
+                          bool fitKeptWeights = false);
 
-// The notes the plan gives the user, one line each: weights left out per
-// mesh, a timeline cut at the host's last time, bones the clips scale.
+// The notes the plan gives the user, one line each: joints bound
+// differently by two skins, weights left out per mesh, a timeline cut at the
+// host's last time, bones the clips scale.
 std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);

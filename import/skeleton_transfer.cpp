@@ -41,7 +41,7 @@ void SetTimeline(MemScene& scene, const SkeletonPlan& plan, int framesPerSecond)
     assert(framesPerSecond > 0 && TIME_TICKSPERSEC % framesPerSecond == 0);
     const int ticksPerFrame = TIME_TICKSPERSEC / framesPerSecond;
     const long long end = static_cast<long long>(plan.lastFrame) * ticksPerFrame;
-    scene.SetTime(ticksPerFrame, framesPerSecond, 0,
+    scene.SetTime(ticksPerFrame, framesPerSecond, plan.clips.empty() ? 0 : kRestTick,
                   end > std::numeric_limits<TimeValue>::max() ? std::numeric_limits<TimeValue>::max()
                                                               : static_cast<TimeValue>(end));
 }
@@ -53,11 +53,19 @@ MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string
     const Matrix3 toFrame = top ? SourceToHostNodeTM(SourceMatrix{}) : Matrix3(TRUE);
     MemNode& node = scene.AddNode(name, parent);
     node.SetObject(scene.MakeOldBone()).SetRelativeToParent(!top).SetNodeTM(HostMatrix(bone.restLocal) * toFrame);
-    for (const PlannedRotationKey& key : bone.rotations) {
-        Matrix3 rotation = HostMatrix(RotationMatrix(key.rotation)) * toFrame;
+    auto rotationKey = [&](TimeValue t, const Quatd& q) {
+        Matrix3 rotation = HostMatrix(RotationMatrix(q)) * toFrame;
         rotation.SetTrans(Point3(0, 0, 0));
-        node.SetRotationKey(HostTicks(key.seconds), Quat(rotation));
-    }
+        node.SetRotationKey(t, Quat(rotation));
+    };
+    // A keyed part holds the rest at kRestTick, where the exporter reads the
+    // rest, and the clip's pose from time 0 on.
+    if (!bone.rotations.empty())
+        rotationKey(kRestTick, RotationOf(bone.restLocal));
+    if (!bone.positions.empty())
+        node.SetPositionKey(kRestTick, HostPoint(bone.restLocal.Translation()) * toFrame);
+    for (const PlannedRotationKey& key : bone.rotations)
+        rotationKey(HostTicks(key.seconds), key.rotation);
     for (const PlannedPositionKey& key : bone.positions)
         node.SetPositionKey(HostTicks(key.seconds), HostPoint(key.position) * toFrame);
     // A keyed rotation or position without keys of the other kind takes

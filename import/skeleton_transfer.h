@@ -12,14 +12,20 @@
 // Seconds on the timeline as host ticks, to the nearest tick.
 TimeValue HostTicks(double seconds);
 
+// Where the host holds the skeleton's rest: a tick before time 0, where the
+// exporter reads the rest (at the range's start) while the keys it writes
+// still count from time 0, so that the first clip starts at 0 s.
+const TimeValue kRestTick = -1;
+
 // The host's time settings for the plan's timeline: framesPerSecond (a
-// divisor of 4800), the range from 0 to the last frame.
+// divisor of 4800), the range from kRestTick (0 without clips) to the last
+// frame.
 void SetTimeline(MemScene& scene, const SkeletonPlan& plan, int framesPerSecond);
 
 // Makes the host node of bone, named name, under parent (the node of the
 // bone's parent bone; for a top bone, the host node of its source parent, or
-// null for the scene's root). A bone's keys shape its transform and its
-// controller reports the plan's key times. A top bone's transform is its
+// null for the scene's root). A bone's keys shape its transform (from its
+// rest at kRestTick) and its controller reports the plan's key times. A top bone's transform is its
 // world transform, turned into the host's frame (import/frame_change.h);
 // the others' are relative to their parents.
 MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string& name, MemNode* parent);

@@ -37,39 +37,71 @@ Affine RotationPart(const Affine& a) {
     return r;
 }
 
-// Where a bone stands against its parent bone at time 0, and its keys.
+// Where a bone stands against its parent bone at rest, and its keys.
 struct BoneMotion {
-    Affine parentAtZero; // the parent bone's node, unscaled; identity for a top bone
+    Affine parentAtRest; // the parent bone's node, unscaled; identity for a top bone
     Affine restLocal;
     std::vector<PlannedPositionKey> moves; // empty when they never move the joint
     std::vector<double> moveTimes;
     std::vector<double> turnTimes;
 };
 
+// Where bones and carriers stand, at rest and at time 0: a carrier must be
+// clear of them at both, at time 0 because the exporter merges bones by
+// their places then.
+struct TakenPlaces {
+    std::vector<Vec3d> atRest, atZero;
+};
+
+// Where a joint stands at one time and how its source parent bone turns
+// then (identity for none): an offset in the carrier's frame lands at
+// jointAt + parentTurn * offset.
+struct JointPlace {
+    Vec3d jointAt{0, 0, 0};
+    Affine parentTurn;
+};
+
+JointPlace PlaceOf(const ImportedScene& scene, std::int32_t parentBone, const std::vector<Affine>& world,
+                   std::size_t node) {
+    JointPlace place;
+    place.jointAt = world[node].Translation();
+    const NodeIndex sourceParent = scene.nodes[node].parent;
+    if (parentBone >= 0 && sourceParent >= 0)
+        place.parentTurn = RotationPart(WithoutScale(world[static_cast<std::size_t>(sourceParent)]));
+    return place;
+}
+
 // Where the carrier of a joint sits: an offset in the carrier's frame, which
 // does not turn against the parent's, so that the carrier stays the same
 // distance from the joint at every time. The first axis direction, at the
 // shortest length from offsetLength up, that lands on no bone and no other
-// carrier (taken, to which it is added).
-Vec3d CarrierOffset(const BoneMotion& motion, const Vec3d& jointAt, double offsetLength, std::vector<Vec3d>& taken) {
-    Vec3d offset{0, 0, 0};
-    for (double length = offsetLength; offset == Vec3d{0, 0, 0} && length < 1e6 * offsetLength; length *= 2) {
+// carrier, at rest and at time 0 (taken, to which it is added).
+Vec3d CarrierOffset(const JointPlace& atRest, const JointPlace& atZero, double offsetLength, TakenPlaces& taken) {
+    auto landing = [](const JointPlace& place, const Vec3d& offset) {
+        Vec3d at = Apply(place.parentTurn, offset);
+        for (int c = 0; c < 3; ++c)
+            at[c] += place.jointAt[c];
+        return at;
+    };
+    auto clearOf = [](const Vec3d& at, const Vec3d& joint, const std::vector<Vec3d>& others) {
+        bool clear = Distance(at, joint) >= 2 * kMergeDistance;
+        for (const Vec3d& other : others)
+            clear = clear && Distance(at, other) >= 2 * kMergeDistance;
+        return clear;
+    };
+    for (double length = offsetLength; length < 1e6 * offsetLength; length *= 2) {
         for (int axis = 0; axis < 6; ++axis) {
             Vec3d candidate{0, 0, 0};
             candidate[axis / 2] = axis % 2 ? -length : length;
-            const Vec3d world =
-                Apply(motion.parentAtZero, Apply(Translation(motion.restLocal.Translation()), candidate));
-            bool clear = Distance(world, jointAt) >= 2 * kMergeDistance;
-            for (const Vec3d& other : taken)
-                clear = clear && Distance(world, other) >= 2 * kMergeDistance;
-            if (clear) {
-                offset = candidate;
-                taken.push_back(world);
-                break;
+            const Vec3d rest = landing(atRest, candidate), zero = landing(atZero, candidate);
+            if (clearOf(rest, atRest.jointAt, taken.atRest) && clearOf(zero, atZero.jointAt, taken.atZero)) {
+                taken.atRest.push_back(rest);
+                taken.atZero.push_back(zero);
+                return candidate;
             }
         }
     }
-    return offset;
+    return Vec3d{0, 0, 0};
 }
 
 // The carrier of bone, offset away from it: no rotation against the
@@ -97,13 +129,13 @@ PlannedBone Carrier(const PlannedBone& bone, const BoneMotion& motion, const Vec
 // none) and its keys' times; position keys dropped, and counted into
 // *dropped, when they never move the joint farther than still.
 BoneMotion MotionOf(const ImportedScene& scene, std::size_t node, std::int32_t parentBone,
-                    const std::vector<Affine>& worldAtZero, const SampledNode& sampled, double still,
+                    const std::vector<Affine>& worldAtRest, const SampledNode& sampled, double still,
                     std::size_t* dropped) {
     BoneMotion motion;
     const NodeIndex sourceParent = scene.nodes[node].parent;
     if (parentBone >= 0 && sourceParent >= 0)
-        motion.parentAtZero = WithoutScale(worldAtZero[static_cast<std::size_t>(sourceParent)]);
-    motion.restLocal = Inverse(motion.parentAtZero) * WithoutScale(worldAtZero[node]);
+        motion.parentAtRest = WithoutScale(worldAtRest[static_cast<std::size_t>(sourceParent)]);
+    motion.restLocal = Inverse(motion.parentAtRest) * WithoutScale(worldAtRest[node]);
     motion.moves = sampled.positions;
     for (const PlannedPositionKey& key : motion.moves)
         motion.moveTimes.push_back(key.seconds);
@@ -119,30 +151,33 @@ BoneMotion MotionOf(const ImportedScene& scene, std::size_t node, std::int32_t p
 }
 
 // A joint of its own that moves and turns against its joint's parent at
-// time 0.
-bool NeedsCarrier(const ChosenNode& chosen, const BoneMotion& motion, const std::vector<Affine>& worldAtZero,
+// rest.
+bool NeedsCarrier(const ChosenNode& chosen, const BoneMotion& motion, const std::vector<Affine>& worldAtRest,
                   std::size_t node) {
-    const Affine jointParentAtZero =
-        chosen.jointParent >= 0 ? WithoutScale(worldAtZero[static_cast<std::size_t>(chosen.jointParent)]) : Affine{};
-    const Affine jointAtZero = Inverse(jointParentAtZero) * WithoutScale(worldAtZero[node]);
-    return chosen.ownJoint && !motion.moves.empty() && TurnOf(jointAtZero) > 1e-6;
+    const Affine jointParentAtRest =
+        chosen.jointParent >= 0 ? WithoutScale(worldAtRest[static_cast<std::size_t>(chosen.jointParent)]) : Affine{};
+    const Affine jointAtRest = Inverse(jointParentAtRest) * WithoutScale(worldAtRest[node]);
+    return chosen.ownJoint && !motion.moves.empty() && TurnOf(jointAtRest) > 1e-6;
 }
 
 } // namespace
 
 PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
-                                   const std::vector<Affine>& worldAtZero, double modelSize) {
+                                   const std::vector<Affine>& worldAtRest, const std::vector<Affine>& worldAtZero,
+                                   double modelSize) {
     const std::size_t n = scene.nodes.size();
     PlacedBones placed;
     placed.boneOfNode.assign(n, -1);
     std::vector<std::int32_t> lastBoneOf(n, -1); // the bone a node's children hang under
     const double still = 1e-6 * std::max(modelSize, 1e-12);
     const double offsetLength = std::max(0.01 * modelSize, kShortestCarrierOffset);
-    // Where bones stand at time 0, to keep carriers off them.
-    std::vector<Vec3d> taken;
+    // Where bones stand, to keep carriers off them.
+    TakenPlaces taken;
     for (std::size_t node = 0; node < n; ++node) {
-        if (bones.nodes[node].bone)
-            taken.push_back(worldAtZero[node].Translation());
+        if (bones.nodes[node].bone) {
+            taken.atRest.push_back(worldAtRest[node].Translation());
+            taken.atZero.push_back(worldAtZero[node].Translation());
+        }
     }
 
     for (std::size_t node = 0; node < n; ++node) {
@@ -150,7 +185,7 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
             continue;
         const NodeIndex sourceParent = scene.nodes[node].parent;
         const std::int32_t parentBone = sourceParent >= 0 ? lastBoneOf[static_cast<std::size_t>(sourceParent)] : -1;
-        BoneMotion motion = MotionOf(scene, node, parentBone, worldAtZero, keys.nodes[node], still,
+        BoneMotion motion = MotionOf(scene, node, parentBone, worldAtRest, keys.nodes[node], still,
                                      &placed.droppedPositionChannels);
         PlannedBone bone;
         bone.name = scene.nodes[node].name;
@@ -158,12 +193,13 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
         bone.parent = parentBone;
         bone.rotations = keys.nodes[node].rotations;
         bone.rotationKeyTimes = std::move(motion.turnTimes);
-        if (!NeedsCarrier(bones.nodes[node], motion, worldAtZero, node)) {
+        if (!NeedsCarrier(bones.nodes[node], motion, worldAtRest, node)) {
             bone.restLocal = motion.restLocal;
             bone.positions = std::move(motion.moves);
             bone.positionKeyTimes = std::move(motion.moveTimes);
         } else {
-            const Vec3d offset = CarrierOffset(motion, worldAtZero[node].Translation(), offsetLength, taken);
+            const Vec3d offset = CarrierOffset(PlaceOf(scene, parentBone, worldAtRest, node),
+                                               PlaceOf(scene, parentBone, worldAtZero, node), offsetLength, taken);
             placed.bones.push_back(Carrier(bone, motion, offset));
             ++placed.carriers;
             const Vec3d back{-offset[0], -offset[1], -offset[2]};

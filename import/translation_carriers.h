@@ -1,7 +1,8 @@
 // The skeleton plan's last stage: the planned bones in the scene's order,
 // with a translation carrier before each joint that needs one.
 //
-// The exporter writes a joint's rest pose as its transform at time 0 and a
+// The exporter writes a joint's rest pose as its transform at the start of
+// the host's range (the source's bind pose: import/bind_pose.h) and a
 // key as the local transform at the key's time relative to that rest
 // (MilkShape 3D's convention: rest, then key). Readers such as assimp and
 // Irrlicht add a position key to the rest translation unturned, so the two
@@ -10,7 +11,8 @@
 // against its own parent and carries the moves; the joint under it keeps
 // the name, the rotation keys and the vertices. The exporter also merges
 // bones closer than its merge distance at time 0 into one joint, so the
-// carrier sits a constant offset away from the joint, on no other bone.
+// carrier sits a constant offset away from the joint, on no other bone at
+// rest or at time 0.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +31,10 @@ struct PlacedBones {
 };
 
 // Every bone of the choice, in the scene's order, with the keys sampled for
-// it, its rest transform relative to its parent bone at time 0 (worldAtZero,
-// per node) and its key times, after the carrier it needs, if any. Position
-// keys that never move a joint farther than a millionth of modelSize are
-// dropped.
+// it, its rest transform relative to its parent bone (worldAtRest, per
+// node) and its key times, after the carrier it needs, if any; worldAtZero,
+// per node, is where the exporter merges bones. Position keys that never
+// move a joint farther than a millionth of modelSize are dropped.
 PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice& bones, const KeySampling& keys,
-                                   const std::vector<Affine>& worldAtZero, double modelSize);
+                                   const std::vector<Affine>& worldAtRest, const std::vector<Affine>& worldAtZero,
+                                   double modelSize);

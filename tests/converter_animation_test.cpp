@@ -1,6 +1,6 @@
 // The converter on the animated fixtures, end to end through the program:
-// the written file against the source as assimp reads it, at time 0 and at
-// every key time, both ways readers play keys, and assimp's own reading of
+// the written file against the source as assimp reads it, at rest (the
+// source's bind pose) and at every key time, both ways readers play keys, and assimp's own reading of
 // the written file against the same source.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "program_run.h"
 #include "source_animation.h"
 #include "test_support.h"
+#include "vertex_grid.h"
 #include "tools/export_command.h"
 
 namespace {
@@ -27,7 +28,7 @@ const std::string kModels = MS3D_MODELS_DIR;
 const std::string kTestData = MS3D_TEST_DATA_DIR;
 
 // A clip's place on the file's timeline, from the program's "clip 'NAME':
-// frames A-B" lines.
+// frames A-B" lines ("clip (unnamed): frames A-B" for a clip without a name).
 struct ClipFrames {
     std::string name;
     long first = 0, last = 0;
@@ -38,12 +39,13 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
     std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
-        const std::size_t open = line.find("clip '"), close = line.find("': frames ");
-        if (open != 0 || close == std::string::npos)
+        const std::size_t frames = line.find(": frames ");
+        if (line.rfind("clip ", 0) != 0 || frames == std::string::npos)
             continue;
         ClipFrames clip;
-        clip.name = line.substr(6, close - 6);
-        if (std::sscanf(line.c_str() + close + 10, "%ld-%ld", &clip.first, &clip.last) == 2)
+        const std::string label = line.substr(5, frames - 5);
+        clip.name = label == "(unnamed)" ? "" : label.substr(1, label.size() - 2);
+        if (std::sscanf(line.c_str() + frames + 9, "%ld-%ld", &clip.first, &clip.last) == 2)
             clips.push_back(clip);
     }
     return clips;
@@ -65,43 +67,6 @@ Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
     return ::testing::AssertionFailure() << "rotation entries off by " << rotation << ", position by " << position
                                          << " (tolerance " << tolerance << ")";
 }
-
-Eigen::Vector3d Vec(const aiVector3D& v) { return Eigen::Vector3d(v.x, v.y, v.z); }
-Eigen::Vector3d Vec(const std::array<float, 3>& v) { return Eigen::Vector3d(v[0], v[1], v[2]); }
-
-// Source vertices by position, to find the ones a file vertex stands for.
-class VertexGrid {
-public:
-    VertexGrid(const std::vector<SourceVertex>& vertices, double cell) : cell(cell) {
-        for (std::size_t i = 0; i < vertices.size(); ++i)
-            cells[Key(Vec(vertices[i].position))].push_back(i);
-    }
-    // Indices of the vertices within distance of p.
-    std::vector<std::size_t> Near(const std::vector<SourceVertex>& vertices, const Eigen::Vector3d& p,
-                                  double distance) const {
-        std::vector<std::size_t> found;
-        const auto k = Key(p);
-        for (long dx = -1; dx <= 1; ++dx)
-            for (long dy = -1; dy <= 1; ++dy)
-                for (long dz = -1; dz <= 1; ++dz) {
-                    auto it = cells.find({k[0] + dx, k[1] + dy, k[2] + dz});
-                    if (it == cells.end())
-                        continue;
-                    for (std::size_t i : it->second)
-                        if ((Vec(vertices[i].position) - p).norm() <= distance)
-                            found.push_back(i);
-                }
-        return found;
-    }
-
-private:
-    std::array<long, 3> Key(const Eigen::Vector3d& p) const {
-        return {static_cast<long>(std::floor(p.x() / cell)), static_cast<long>(std::floor(p.y() / cell)),
-                static_cast<long>(std::floor(p.z() / cell))};
-    }
-    double cell;
-    std::map<std::array<long, 3>, std::vector<std::size_t>> cells;
-};
 
 struct FixtureCase {
     const char* file;  // in the shared models, or with ours in tests/data
@@ -189,10 +154,10 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
         }
     }
 
-    // Time 0: every file vertex is where the source's skinned pose puts one
-    // of its vertices, and every source vertex has a file vertex there.
-    const SourceTime start = sourceTime(0);
-    const std::vector<SourceVertex> atStart = source.Vertices(start.clip, start.seconds);
+    // At rest, the source's bind pose: every file vertex is where the source
+    // binds one of its vertices, and every source vertex has a file vertex
+    // there.
+    const std::vector<SourceVertex> atStart = source.BindVertices();
     const VertexGrid grid(atStart, std::max(tolerance, 1e-9));
     std::vector<std::vector<std::size_t>> standsFor(file.vertices.size());
     std::vector<bool> covered(atStart.size(), false);
@@ -207,12 +172,12 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     else
         EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
-    // Joints named after source nodes, at rest: the source at the clip's start.
+    // Joints named after source nodes, at rest: the source's bind pose.
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
     for (std::size_t j = 0; j < file.joints.size(); ++j) {
         aiMatrix4x4 world;
-        if (!source.NodeWorld(FieldText(file.joints[j].name), start.clip, start.seconds, &world))
+        if (!source.NodeBindWorld(FieldText(file.joints[j].name), &world))
             continue;
         sourceJoints.push_back(static_cast<int>(j));
         EXPECT_TRUE(SameFrame(rest[j], ToEigen(WithoutScale(world)), tolerance))

@@ -3,6 +3,7 @@
 // file through the unchanged export, read back both ways readers play keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -252,7 +253,10 @@ TEST_F(SkeletonPlanExport, aJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlik
     ExpectJointsFollowSource(file, source, plan, 30);
 }
 
-TEST_F(SkeletonPlanExport, verticesAtTimeZeroAreTheSkinnedPoseAndFollowTheirStrongestBone) {
+// The file rests in the bind pose, its vertices where the skin binds them;
+// the clip's first key poses it, so at time 0 a vertex bound to one bone
+// alone is where the source's skinning puts it.
+TEST_F(SkeletonPlanExport, verticesRestAtTheBindPoseAndTheFirstKeyPosesThem) {
     ImportedScene source = WalkingScene();
     // Start the clip in a pose other than the bind pose.
     source.clips[0].channels[1].rotations.front() = RotationKey(0, AxisAngle(2, 0.2));
@@ -260,27 +264,74 @@ TEST_F(SkeletonPlanExport, verticesAtTimeZeroAreTheSkinnedPoseAndFollowTheirStro
     const Ms3dFile file = Export(source, plan, 30);
     ASSERT_TRUE(file.read) << file.error;
     ASSERT_EQ(file.vertices.size(), 4u);
+    EXPECT_EQ(file.totalFrames, 30);
+
+    const auto& bind = source.meshes[0].positions;
+    for (std::size_t v = 0; v < 4; ++v) {
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(file.vertices[v].position[c], bind[v][c], 1e-5) << "vertex " << v;
+    }
+    EXPECT_EQ(FieldText(file.joints[file.vertices[0].boneId].name), "Hips");
+    EXPECT_EQ(FieldText(file.joints[file.vertices[1].boneId].name), "Spine");
+    EXPECT_EQ(FieldText(file.joints[file.vertices[3].boneId].name), "Spine");
 
     const SourcePose pose(source);
     const std::vector<Affine> world = pose.World(0, 0);
     const Affine hips = world[1] * Inverse(ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}));
     const Affine spine = world[2] * Inverse(ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
                                             ComposeTRS({0, 0.5, 0}, Quatd{}, {1, 1, 1}));
-    const auto& bind = source.meshes[0].positions;
-    auto at = [&](const Affine& a, std::size_t v) { return Apply(a, Vec3d{bind[v][0], bind[v][1], bind[v][2]}); };
-    const Vec3d blended0 = at(hips, 2), blended1 = at(spine, 2);
-    const std::vector<Vec3d> expected = {
-        at(hips, 0), at(spine, 1),
-        {(blended0[0] + blended1[0]) / 2, (blended0[1] + blended1[1]) / 2, (blended0[2] + blended1[2]) / 2},
-        at(spine, 3)};
-    for (std::size_t v = 0; v < 4; ++v) {
+    const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
+    const std::vector<Eigen::Affine3d> atZero = JointWorlds(file, 0, KeyConvention::RestThenKey);
+    for (std::size_t v : {0u, 1u, 3u}) {
+        const std::size_t joint = file.vertices[v].boneId;
+        const Eigen::Vector3d p(bind[v][0], bind[v][1], bind[v][2]);
+        const Eigen::Vector3d moved = atZero[joint] * (rest[joint].inverse() * p);
+        const Vec3d expected = Apply(v == 0 ? hips : spine, Vec3d{p.x(), p.y(), p.z()});
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(file.vertices[v].position[static_cast<std::size_t>(c)], expected[v][static_cast<std::size_t>(c)], 1e-5)
-                << "vertex " << v;
+            EXPECT_NEAR(moved[c], expected[static_cast<std::size_t>(c)], 1e-5) << "vertex " << v;
     }
-    EXPECT_EQ(FieldText(file.joints[file.vertices[0].boneId].name), "Hips");
-    EXPECT_EQ(FieldText(file.joints[file.vertices[1].boneId].name), "Spine");
-    EXPECT_EQ(FieldText(file.joints[file.vertices[3].boneId].name), "Spine");
+    ExpectJointsFollowSource(file, source, plan, 30);
+}
+
+// A skin joint whose bind pose is not its own transform rests at the bind
+// pose, and the clip poses it as the source has it even where the clip does
+// not key it; a second skin that binds it otherwise is warned about once.
+TEST_F(SkeletonPlanExport, aJointRestsWhereTheFirstSkinBindsIt) {
+    ImportedScene source = WalkingScene();
+    // Spine was bound bent; its own transform, which no clip keys, is straight.
+    const Affine spineBind = ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
+                             ComposeTRS({0, 0.5, 0}, AxisAngle(0, 0.3), {1, 1, 1});
+    const Affine spineOffset = Inverse(spineBind);
+    ImportedSkinBone& spineBone = source.meshes[0].skin[1];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            spineBone.meshToBone[static_cast<std::size_t>(r * 4 + c)] = static_cast<float>(spineOffset.m[r][c]);
+    source.clips[0].channels.pop_back(); // no channel of Spine
+    // A second mesh whose skin binds Spine straight.
+    ImportedMesh second = source.meshes[0];
+    second.name = "Arm";
+    second.skin = {source.meshes[0].skin[1]};
+    const Affine straight = Inverse(ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
+                                    ComposeTRS({0, 0.5, 0}, Quatd{}, {1, 1, 1}));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            second.skin[0].meshToBone[static_cast<std::size_t>(r * 4 + c)] = static_cast<float>(straight.m[r][c]);
+    source.meshes.push_back(second);
+    source.nodes[5].meshes.push_back(1);
+
+    const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+    const std::vector<std::string> notes = SkeletonNotes(plan, source);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], "bone 'Spine' is bound differently by meshes 'Body' and 'Arm'; it rests where 'Body' binds it");
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.find("bound") != std::string::npos; }), 1);
+
+    const Ms3dFile file = Export(source, plan, 30);
+    ASSERT_TRUE(file.read) << file.error;
+    const int spine = JointIndex(file, "Spine");
+    ASSERT_GE(spine, 0);
+    EXPECT_TRUE(SameFrame(JointRestWorlds(file)[static_cast<std::size_t>(spine)], spineBind, 1e-5));
+    EXPECT_FALSE(file.joints[static_cast<std::size_t>(spine)].rotationKeys.empty());
+    ExpectJointsFollowSource(file, source, plan, 30);
 }
 
 TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {

@@ -151,7 +151,44 @@ double SourceAnimation::ModelSize() const {
     return low.x <= high.x ? std::max({high.x - low.x, high.y - low.y, high.z - low.z}) : 1.0;
 }
 
+bool SourceAnimation::NodeBindWorld(const std::string& name, aiMatrix4x4* world) const {
+    const aiNode* node = scene->mRootNode->FindNode(name.c_str());
+    if (!node)
+        return false;
+    // The first skin that names the node, meshes met depth first.
+    const aiBone* binding = nullptr;
+    const aiNode* meshNode = nullptr;
+    std::function<void(const aiNode*)> visit = [&](const aiNode* at) {
+        for (unsigned i = 0; i < at->mNumMeshes && !binding; ++i) {
+            const aiMesh& mesh = *scene->mMeshes[at->mMeshes[i]];
+            for (unsigned b = 0; b < mesh.mNumBones && !binding; ++b)
+                if (mesh.mBones[b]->mName == node->mName) {
+                    binding = mesh.mBones[b];
+                    meshNode = at;
+                }
+        }
+        for (unsigned c = 0; c < at->mNumChildren && !binding; ++c)
+            visit(at->mChildren[c]);
+    };
+    visit(scene->mRootNode);
+    if (binding) {
+        *world = World(meshNode, -1, 0) * aiMatrix4x4(binding->mOffsetMatrix).Inverse();
+        return true;
+    }
+    aiMatrix4x4 parent;
+    if (node->mParent)
+        NodeBindWorld(node->mParent->mName.C_Str(), &parent);
+    *world = parent * node->mTransformation;
+    return true;
+}
+
 std::vector<SourceVertex> SourceAnimation::Vertices(int clip, double seconds) const {
+    return Posed(clip, seconds, false);
+}
+
+std::vector<SourceVertex> SourceAnimation::BindVertices() const { return Posed(-1, 0, true); }
+
+std::vector<SourceVertex> SourceAnimation::Posed(int clip, double seconds, bool atBind) const {
     std::vector<SourceVertex> out;
     std::function<void(const aiNode*)> visit = [&](const aiNode* node) {
         const aiMatrix4x4 nodeToWorld = World(node, clip, seconds);
@@ -167,7 +204,8 @@ std::vector<SourceVertex> SourceAnimation::Vertices(int clip, double seconds) co
                 const aiNode* boneNode = scene->mRootNode->FindNode(skinBone.mName);
                 if (!boneNode)
                     continue;
-                const aiMatrix4x4 meshToWorld = World(boneNode, clip, seconds) * skinBone.mOffsetMatrix;
+                const aiMatrix4x4 meshToWorld =
+                    atBind ? nodeToWorld : World(boneNode, clip, seconds) * skinBone.mOffsetMatrix;
                 const aiMatrix3x3 normalToWorld = aiMatrix3x3(meshToWorld).Inverse().Transpose();
                 for (unsigned w = 0; w < skinBone.mNumWeights; ++w) {
                     const aiVertexWeight& weight = skinBone.mWeights[w];

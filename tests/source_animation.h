@@ -57,7 +57,17 @@ public:
     // clip, node by node in depth-first order.
     std::vector<SourceVertex> Vertices(int clip, double seconds) const;
 
+    // The bind pose: a node's world transform where the first skin naming it
+    // (meshes met depth first) binds it, its node's world without animation
+    // times the bone's offset inverted; a node no skin names under its
+    // parent's bind by its own transform. False when no node has that name.
+    bool NodeBindWorld(const std::string& name, aiMatrix4x4* world) const;
+    // Every vertex as Vertices gives them, at the bind pose: placed by its
+    // mesh's node without animation.
+    std::vector<SourceVertex> BindVertices() const;
+
 private:
+    std::vector<SourceVertex> Posed(int clip, double seconds, bool atBind) const;
     aiMatrix4x4 Local(const struct aiNode* node, int clip, double seconds) const;
     aiMatrix4x4 World(const struct aiNode* node, int clip, double seconds) const;
 

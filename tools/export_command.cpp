@@ -41,7 +41,7 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     const bool geometry = parsed.all || parsed.options.exportGeometry;
     const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
     conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits,
-                                                parsed.maxTriangles, simplify},
+                                                parsed.maxTriangles, simplify, parsed.options.exportVertexWeights},
                               scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
