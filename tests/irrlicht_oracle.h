@@ -20,3 +20,11 @@ struct IrrlichtView {
 
 // Reads the file through Irrlicht's null device (no window, no display).
 IrrlichtView ReadWithIrrlicht(const std::string& path);
+
+// The file's vertices as Irrlicht itself skins them at each time (seconds on
+// the file's timeline), in ReadWithIrrlicht's order and the file's frame.
+// Irrlicht 1.8 keeps a key of time t at frame t * fps - 1, so a time is
+// posed at that frame. Empty when Irrlicht cannot read the file or reads no
+// skinned mesh.
+std::vector<std::vector<std::array<float, 3>>> PoseWithIrrlicht(const std::string& path,
+                                                                const std::vector<double>& seconds);
