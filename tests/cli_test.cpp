@@ -68,12 +68,9 @@ const ParseCase kParseCases[] = {
     {{"--single-weight", "in.glb", "o"}, R::Export, true, "-------", "o", ""},
     {{"--weights", "--weights", "o"}, R::Export, true, "------W", "o", ""},
     {{"--weights", "--single-weight", "o"}, R::Invalid, false, "-------", "", "exclude each other"},
-    // With INPUT the box is ticked by default wherever Bones is.
-    {{"in.glb", "o"}, R::Export, true, "------W", "o", ""},
-    {{"--bones", "in.glb", "o"}, R::Export, false, "B-----W", "o", ""},
-    {{"--geometry", "in.glb", "o"}, R::Export, false, "-G-----", "o", ""},
+    // Without --weights the box is clear here; a converted skin ticks it.
+    {{"in.glb", "o"}, R::Export, true, "-------", "o", ""},
     {{"--bones", "--single-weight", "in.glb", "o"}, R::Export, false, "B------", "o", ""},
-    {{"--info", "in.glb"}, R::Info, true, "-------", "", ""},
 };
 
 class ParseArgumentsTable : public ::testing::TestWithParam<ParseCase> {};

@@ -17,6 +17,7 @@ namespace {
 
 const std::string kWuson = std::string(MS3D_MODELS_DIR) + "/x/Testwuson.X";
 const std::string kCylinder = std::string(MS3D_MODELS_DIR) + "/x/anim_test.x";
+const std::string kBox = std::string(MS3D_MODELS_DIR) + "/gltf/BoxTextured.glb";
 
 struct Result {
     int status = -1;
@@ -89,6 +90,43 @@ TEST_F(ClipSwitches, allClipsPrintTheirFramesAndTheKeysLieWithinThem) {
         EXPECT_GT(count, 0);
 }
 
+// The model comment, written with the vertex weights (ticked by default
+// for a skinned INPUT): the source's file name, and with --clip all each
+// clip's frames as printed. --single-weight, and a source without a skin,
+// write neither.
+TEST_F(ClipSwitches, theModelCommentNamesTheSourceAndWithAllTheClipsFrames) {
+    const struct {
+        std::vector<std::string> switches;
+        bool extension;
+        const char* comment;
+    } cases[] = {
+        {{"--clip", "all"}, true,
+         "Source: Testwuson.X\nclip 'Wuson_Run': frames 0-29\nclip 'Wuson_Walk': frames 31-139\n"
+         "clip 'Wuson_Bind': frames 141-141"},
+        {{"--clip", "Wuson_Walk"}, true, "Source: Testwuson.X"},
+        {{"--bones", "--geometry"}, true, "Source: Testwuson.X"},
+        {{"--single-weight"}, false, ""},
+        {{"--geometry"}, false, ""},
+        {{"--all", kBox}, false, ""}, // no skin: as before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches.front());
+        std::vector<std::string> args = c.switches;
+        if (args.back() != kBox)
+            args.push_back(kWuson);
+        args.push_back(dir / "out.ms3d");
+        const Result run = Program(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+        ASSERT_TRUE(file.read) << file.error;
+        EXPECT_EQ(file.hasExtension, c.extension);
+        EXPECT_EQ(file.extension.modelComment, c.comment);
+        if (c.extension) {
+            EXPECT_EQ(file.extension.vertexWeights.size(), file.vertices.size());
+        }
+    }
+}
+
 TEST_F(ClipSwitches, anUnknownClipExitsWithTheListAndWritesNothing) {
     for (const char* wanted : {"Jump", "3", "-1"}) {
         const Result result = Program({"--clip", wanted, kWuson, dir / "out.ms3d"});
@@ -142,8 +180,10 @@ TEST_F(ClipSwitches, weightsNamingNoNodeAreCountedOnceOnStderr) {
 TEST_F(ClipSwitches, infoListsBonesAndClips) {
     const Result info = Program({"--info", kWuson});
     ASSERT_EQ(info.status, 0) << info.err;
-    for (const char* line : {"Bones: 40", "   Root_move", "   Root", "   ForeLeg_R_05", "Clips: 3", "Wuson_Walk",
-                             "3.600 s"})
+    // At the bind rest, the spine's two roots both turn and move in the clip:
+    // each gets a carrier, as the root does.
+    for (const char* line : {"Bones: 42", "   Root_move", "   Root", "   Spine_Back01_move", "   ForeLeg_R_05",
+                             "Clips: 3", "Wuson_Walk", "3.600 s"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
     EXPECT_EQ(Program({"--info", "--clip", "Jump", kWuson}).status, 2);
 }

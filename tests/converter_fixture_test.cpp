@@ -198,11 +198,11 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
     Assimp::Importer sourceImporter;
     const aiScene* source = sourceImporter.ReadFile(input, aiProcess_Triangulate);
     ASSERT_NE(source, nullptr) << sourceImporter.GetErrorString();
-    // Skinned meshes and meshes under animated nodes are converted as the
-    // first clip poses them at its start.
+    // Skinned meshes are converted where the source binds them (the file's
+    // rest), meshes under animated nodes where the nodes stand unanimated.
     const SourceAnimation animation(input);
     ASSERT_TRUE(animation.Loaded());
-    const std::vector<SourceVertex> posed = animation.Vertices(animation.Clips() > 0 ? 0 : -1, 0);
+    const std::vector<SourceVertex> posed = animation.BindVertices();
     std::size_t next = 0;
     std::vector<PlacedMesh> expected;
     PlaceMeshes(*source, *source->mRootNode, aiMatrix4x4(), expected, &posed, &next);

@@ -465,3 +465,84 @@ TEST(ClipChoice, framesPerSecondMustDivide4800) {
 }
 
 } // namespace
+
+namespace {
+
+// A chain of six bones that each turn in the clip, and a vertex at its tip
+// that all six weigh on.
+ImportedScene SixBoneTip() {
+    ImportedScene scene;
+    std::int32_t parent = AddNode(scene, "root", -1, {0, 0, 0});
+    ImportedMesh mesh;
+    mesh.name = "Tip";
+    mesh.positions = {{0, 6, 0}, {0.1f, 6, 0}, {0, 6, 0.1f}};
+    mesh.triangles = {{0, 1, 2}};
+    ImportedClip clip;
+    clip.name = "Curl";
+    clip.durationSeconds = 1;
+    const float weights[6] = {0.3f, 0.2f, 0.15f, 0.15f, 0.1f, 0.1f};
+    for (int b = 0; b < 6; ++b) {
+        parent = AddNode(scene, "Bone" + std::to_string(b), parent, {0, b == 0 ? 0.0 : 1.0, 0});
+        const Affine offset = Inverse(ComposeTRS({0, static_cast<double>(b), 0}, Quatd{}, {1, 1, 1}));
+        ImportedSkinBone bone{"Bone" + std::to_string(b), parent, {}, {{0, weights[b]}, {1, weights[b]}, {2, weights[b]}}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                bone.meshToBone[static_cast<std::size_t>(r * 4 + c)] = static_cast<float>(offset.m[r][c]);
+        mesh.skin.push_back(bone);
+        ImportedChannel channel;
+        channel.node = parent;
+        channel.rotations = {RotationKey(0, Quatd{}), RotationKey(1, AxisAngle(b % 2 ? 0 : 2, 0.4 + 0.1 * b))};
+        clip.channels.push_back(channel);
+    }
+    scene.nodes[0].meshes.push_back(0);
+    scene.meshes.push_back(mesh);
+    scene.clips.push_back(clip);
+    return scene;
+}
+
+// Where weights (naming plan bones) blend the first vertex at seconds into
+// the clip, by the source's skinning of their bones.
+Vec3d Blend(const ImportedScene& scene, const SkeletonPlan& plan, const std::vector<PlannedWeight>& weights,
+            double seconds) {
+    const std::vector<Affine> world = SourcePose(scene).World(0, seconds);
+    Vec3d sum{0, 0, 0};
+    for (const PlannedWeight& w : weights) {
+        const std::int32_t node = plan.bones[static_cast<std::size_t>(w.bone)].node;
+        const Affine toBone = AffineFromRows(scene.meshes[0].skin[static_cast<std::size_t>(node - 1)].meshToBone.data());
+        const Vec3d p = Apply(world[static_cast<std::size_t>(node)] * toBone, Vec3d{0, 6, 0});
+        for (int c = 0; c < 3; ++c)
+            sum[c] += w.weight * p[c];
+    }
+    return sum;
+}
+
+} // namespace
+
+// With weights kept, a vertex of six bones keeps four at most, summing to
+// 1, that follow the source closer than the four strongest scaled up;
+// without, it keeps all six for the exporter's strongest.
+TEST(SkeletonPlan, aVertexOfMoreThanFourBonesKeepsTheFourThatFollowTheSourceBest) {
+    const ImportedScene source = SixBoneTip();
+    const SkeletonPlan all = PlanSkeleton(source, {0}, 30);
+    ASSERT_EQ(all.meshes.size(), 1u);
+    ASSERT_EQ(all.meshes[0].weights[0].size(), 6u);
+    const SkeletonPlan kept = PlanSkeleton(source, {0}, 30, true);
+    const std::vector<PlannedWeight>& fitted = kept.meshes[0].weights[0];
+    ASSERT_LE(fitted.size(), 4u);
+    float total = 0;
+    for (const PlannedWeight& w : fitted) {
+        EXPECT_GE(w.weight, 0.0f);
+        total += w.weight;
+    }
+    EXPECT_NEAR(total, 1.0f, 1e-5f);
+    std::vector<PlannedWeight> strongest(all.meshes[0].weights[0].begin(), all.meshes[0].weights[0].begin() + 4);
+    for (PlannedWeight& w : strongest)
+        w.weight /= 0.8f;
+    double fittedOff = 0, strongestOff = 0;
+    for (double seconds : {0.25, 0.5, 0.75, 1.0}) {
+        const Vec3d truth = Blend(source, all, all.meshes[0].weights[0], seconds);
+        fittedOff = std::max(fittedOff, Distance(Blend(source, kept, fitted, seconds), truth));
+        strongestOff = std::max(strongestOff, Distance(Blend(source, all, strongest, seconds), truth));
+    }
+    EXPECT_LT(fittedOff, 0.5 * strongestOff) << "fitted " << fittedOff << ", strongest four " << strongestOff;
+}

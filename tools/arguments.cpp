@@ -261,13 +261,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     if (!error.empty())
         return Invalid(error);
     parsed = TakePaths(parsed, paths, exporting);
-    // A converted source carries its skin's weights, and users expect it to
-    // bend as authored: with INPUT the box is ticked wherever it can be
-    // (Bones ticked, or "All"). The demo keeps the dialog's defaults.
-    const bool converting = !parsed.inputPath.empty() && parsed.request == Arguments::Request::Export;
-    const bool byDefault = converting && (parsed.all || parsed.options.exportBones);
-    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On ||
-                                         (parsed.weights == Arguments::Weights::Default && byDefault);
+    parsed.options.exportVertexWeights = parsed.weights == Arguments::Weights::On;
     return parsed;
 }
 
@@ -292,8 +286,8 @@ const char* UsageText() {
            "  --no-smoothing         give every triangle flat normals\n"
            "  --all                  press \"All\": bones, geometry, animation, materials\n"
            "  --weights              tick \"Vertex weights\": up to four weighted joints per\n"
-           "                         vertex (needs --bones or --all; with INPUT ticked\n"
-           "                         wherever Bones is, without this switch)\n"
+           "                         vertex (needs --bones or --all; with a skinned INPUT\n"
+           "                         ticked wherever Bones is, without this switch)\n"
            "  --single-weight        leave \"Vertex weights\" clear: one joint per vertex\n"
            "  --clip NAME|N|all      the clip of INPUT to export: by name, by 0-based index,\n"
            "                         or all clips one after another, a frame apart, with\n"

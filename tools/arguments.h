@@ -25,8 +25,9 @@ struct Arguments {
     long long readMemoryMegabytes = 0; // --read-memory: the reader's address space in MiB; 0 for the default
     std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
     bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
-    // --weights and --single-weight; options.exportVertexWeights holds the
-    // outcome: with INPUT ticked by default wherever Bones is, else clear.
+    // --weights and --single-weight; options.exportVertexWeights holds what
+    // they ask for (Default: clear here; an INPUT with a skin ticks it, see
+    // tools/export_command.cpp).
     enum class Weights { Default, On, Off };
     Weights weights = Weights::Default;
     std::string previewPath;  // --preview: the PNG sheet of the written file; empty for none

@@ -1,5 +1,6 @@
 #include "tools/export_command.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -31,6 +32,22 @@ void Warn(std::ostream& err, const std::vector<std::string>& warnings) {
         err << "ms3dexport: warning: " << VisibleText(warning) << '\n';
 }
 
+// A converted skin keeps its weights unless --single-weight is given,
+// wherever the box can be ticked (Bones or "All"): users expect the model
+// to bend as authored. Without a skin, and for the demo, the box stays as
+// the switches leave it.
+bool WeightsByDefault(const Arguments& parsed) {
+    return parsed.weights == Arguments::Weights::Default && !parsed.inputPath.empty() &&
+           (parsed.all || parsed.options.exportBones);
+}
+
+std::size_t SkinnedVertices(const SceneContents& contents) {
+    std::size_t skinned = 0;
+    for (std::size_t count : contents.influences)
+        skinned += count;
+    return skinned;
+}
+
 // Converts INPUT into scene, printing what the reader left out. Returns 0
 // when there is a scene to export, else the exit status, after saying why.
 int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversion, std::ostream& err) {
@@ -41,7 +58,8 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     const bool geometry = parsed.all || parsed.options.exportGeometry;
     const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
     conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits,
-                                                parsed.maxTriangles, simplify, parsed.options.exportVertexWeights},
+                                                parsed.maxTriangles, simplify,
+                                                parsed.options.exportVertexWeights || WeightsByDefault(parsed)},
                               scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
@@ -105,6 +123,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
             return failed;
         if (parsed.clip == "all")
             PrintClipFrames(conversion.clips, out);
+        if (WeightsByDefault(parsed) && SkinnedVertices(conversion.contents) > 0) {
+            ExportOptions options = parsed.options;
+            options.exportVertexWeights = true;
+            clicks = ClicksForOptions(options, parsed.all, nullptr);
+        }
     }
     if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out) != 1)
         return kExitNotWritten;
