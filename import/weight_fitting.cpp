@@ -7,17 +7,21 @@
 
 namespace {
 
-// Poses sampled per placed clip, its ends included.
+// Poses sampled per placed clip, its ends included, and in all: the fit's
+// time grows with their number, whatever the number of clips.
 const int kSamplesPerClip = 16;
+const int kMostSamples = 64;
 // The strongest bones of a vertex that the fit chooses its four among.
 const std::size_t kCandidates = 6;
 
 // Every node's world at each sampled pose.
 std::vector<std::vector<Affine>> SampledWorlds(const SourcePose& pose, const std::vector<PlacedClip>& clips) {
     std::vector<std::vector<Affine>> worlds;
+    const int count = clips.empty() ? 0 : static_cast<int>(clips.size());
+    const int perClip = std::max(2, std::min(kSamplesPerClip, count ? kMostSamples / count : 0));
     for (const PlacedClip& clip : clips) {
-        for (int s = 0; s < kSamplesPerClip; ++s)
-            worlds.push_back(pose.World(clip.clip, clip.durationSeconds * s / (kSamplesPerClip - 1)));
+        for (int s = 0; s < perClip; ++s)
+            worlds.push_back(pose.World(clip.clip, clip.durationSeconds * s / (perClip - 1)));
     }
     return worlds;
 }

@@ -5,6 +5,7 @@
 // brings it back as close as four bones can.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "import/imported_scene.h"
@@ -18,7 +19,8 @@ const std::size_t kKeptInfluences = 4;
 // more than kKeptInfluences weights: at most kKeptInfluences of its six
 // strongest bones, with weights from 0 to 1 summing to 1, those whose blend
 // comes closest (least squares) to the source's own linear blend skinning
-// at poses sampled evenly over every placed clip; never farther than the
-// four strongest scaled up to the whole, which they stay without clips.
+// at poses sampled evenly over every placed clip (16 a clip, 64 in all, at
+// least its two ends); never farther than the four strongest scaled up to
+// the whole, which they stay without clips.
 void FitKeptWeights(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
                     std::vector<PlannedMesh>& meshes);

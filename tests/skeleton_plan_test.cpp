@@ -323,7 +323,8 @@ TEST_F(SkeletonPlanExport, aJointRestsWhereTheFirstSkinBindsIt) {
     const std::vector<std::string> notes = SkeletonNotes(plan, source);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes[0], "bone 'Spine' is bound differently by meshes 'Body' and 'Arm'; it rests where 'Body' binds it");
-    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const std::string& n) { return n.find("bound") != std::string::npos; }), 1);
+    const auto bound = [](const std::string& note) { return note.find("bound") != std::string::npos; };
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), bound), 1);
 
     const Ms3dFile file = Export(source, plan, 30);
     ASSERT_TRUE(file.read) << file.error;
@@ -484,7 +485,8 @@ ImportedScene SixBoneTip() {
     for (int b = 0; b < 6; ++b) {
         parent = AddNode(scene, "Bone" + std::to_string(b), parent, {0, b == 0 ? 0.0 : 1.0, 0});
         const Affine offset = Inverse(ComposeTRS({0, static_cast<double>(b), 0}, Quatd{}, {1, 1, 1}));
-        ImportedSkinBone bone{"Bone" + std::to_string(b), parent, {}, {{0, weights[b]}, {1, weights[b]}, {2, weights[b]}}};
+        const float w = weights[b];
+        ImportedSkinBone bone{"Bone" + std::to_string(b), parent, {}, {{0, w}, {1, w}, {2, w}}};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 bone.meshToBone[static_cast<std::size_t>(r * 4 + c)] = static_cast<float>(offset.m[r][c]);
@@ -508,7 +510,8 @@ Vec3d Blend(const ImportedScene& scene, const SkeletonPlan& plan, const std::vec
     Vec3d sum{0, 0, 0};
     for (const PlannedWeight& w : weights) {
         const std::int32_t node = plan.bones[static_cast<std::size_t>(w.bone)].node;
-        const Affine toBone = AffineFromRows(scene.meshes[0].skin[static_cast<std::size_t>(node - 1)].meshToBone.data());
+        const ImportedSkinBone& bone = scene.meshes[0].skin[static_cast<std::size_t>(node - 1)];
+        const Affine toBone = AffineFromRows(bone.meshToBone.data());
         const Vec3d p = Apply(world[static_cast<std::size_t>(node)] * toBone, Vec3d{0, 6, 0});
         for (int c = 0; c < 3; ++c)
             sum[c] += w.weight * p[c];
