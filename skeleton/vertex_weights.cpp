@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "model/file_rules.h"
 
@@ -46,33 +47,34 @@ int Gather(const JointWeight* influences, std::size_t count, Part (&parts)[kMaxI
 }
 
 // Parts of 255 in proportion to the weights, adding up to 255: each gets the
-// whole bytes of its share, and the bytes left over go one each to the
-// largest remainders.
+// whole bytes of its share, and the bytes left over (fewer than there are
+// parts) go one each to the largest remainders, the earlier part first on a
+// tie. Ranked without branches: which remainder is larger is a coin toss to
+// the processor.
 void Apportion(Part* parts, int used, double total) {
     double remainder[kMaxInfluences] = {};
     int given = 0;
     for (int i = 0; i < used; ++i) {
         const double share = 255.0 * parts[i].weight / total;
-        parts[i].byte = static_cast<int>(std::floor(share));
+        parts[i].byte = static_cast<int>(share); // share >= 0: the cast is the floor
         remainder[i] = share - parts[i].byte;
         given += parts[i].byte;
     }
-    for (; given < 255; ++given) {
-        int largest = 0;
-        for (int i = 1; i < used; ++i)
-            if (remainder[i] > remainder[largest])
-                largest = i;
-        ++parts[largest].byte;
-        remainder[largest] = -1.0;
+    const int leftOver = 255 - given;
+    for (int i = 0; i < used; ++i) {
+        int rank = 0;
+        for (int j = 0; j < used; ++j)
+            rank += (remainder[j] > remainder[i]) | ((remainder[j] == remainder[i]) & (j < i));
+        parts[i].byte += rank < leftOver;
     }
 }
 
-} // namespace
-
-ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t count) {
-    ExportVertexWeights record;
+// QuantiseWeights into a record that holds no weights yet. Written in place:
+// a six-byte record built on the stack and handed back in a register is
+// read back before its byte stores have landed.
+void Quantise(const JointWeight* influences, std::size_t count, ExportVertexWeights& record) {
     if (count == 0)
-        return record;
+        return;
     Part parts[kMaxInfluences];
     const int used = Gather(influences, count, parts);
     double total = 0.0;
@@ -81,11 +83,15 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
     if (!(total > 0.0)) {
         // Nothing to weigh: a bound vertex follows its joint wholly.
         record.weights[0] = parts[0].joint >= 0 ? 255 : 0;
-        return record;
+        return;
     }
     Apportion(parts, used, total);
-    // The others strongest first, those whose part came out 0 left out.
-    std::stable_sort(parts + 1, parts + used, [](const Part& a, const Part& b) { return a.byte > b.byte; });
+    // The others strongest first, equal parts in their order, those whose
+    // part came out 0 left out. An insertion sort of at most three: a
+    // library stable sort asks the heap for scratch space on every vertex.
+    for (int i = 2; i < used; ++i)
+        for (int j = i; j > 1 && parts[j - 1].byte < parts[j].byte; --j)
+            std::swap(parts[j - 1], parts[j]);
     record.weights[0] = static_cast<std::uint8_t>(parts[0].byte);
     int sum = parts[0].byte;
     for (int i = 1; i < used && parts[i].byte > 0; ++i) {
@@ -99,6 +105,13 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
     }
     assert(sum == 255);
     (void)sum;
+}
+
+} // namespace
+
+ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t count) {
+    ExportVertexWeights record;
+    Quantise(influences, count, record);
     return record;
 }
 
@@ -119,15 +132,15 @@ std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLo
     std::vector<ExportVertexWeights> records(model.vertices.size());
     for (std::size_t v = 0; v < model.vertices.size(); ++v) {
         const std::uint8_t boneId = model.vertices[v].boneId;
-        const VertexInfluences influences =
-            v < model.vertexInfluences.size() ? model.vertexInfluences[v] : VertexInfluences();
+        static const VertexInfluences kNone;
+        const VertexInfluences& influences = v < model.vertexInfluences.size() ? model.vertexInfluences[v] : kNone;
         const JointWeight weights[kMaxInfluences] = {
             {boneId == 255 ? -1 : boneId, influences.weights[0]},
             {jointOf(influences.bones[0]), influences.weights[1]},
             {jointOf(influences.bones[1]), influences.weights[2]},
             {jointOf(influences.bones[2]), influences.weights[3]},
         };
-        records[v] = QuantiseWeights(weights, kMaxInfluences);
+        Quantise(weights, kMaxInfluences, records[v]);
     }
     return records;
 }
