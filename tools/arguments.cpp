@@ -329,7 +329,7 @@ const char* UsageText() {
            "Skeletons and animation: every node a skin's bones name or a clip animates,\n"
            "with its ancestors, becomes a bone. The file rests in the source's bind pose,\n"
            "skinned vertices where the source binds them; skinned meshes get a Skin\n"
-           "modifier with the source's weights, and each vertex keeps its four strongest\n"
+           "modifier with the source's weights, and each vertex keeps up to four weighted\n"
            "bones in the file's extension (its strongest alone with --single-weight). The\n"
            "model's comment names the source file (and, with --clip all, the clips'\n"
            "frames). A mesh without skin under an animated node moves with it. The clip's\n"
