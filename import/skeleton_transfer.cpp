@@ -68,13 +68,22 @@ MemNode& AddBoneNode(MemScene& scene, const PlannedBone& bone, const std::string
         rotationKey(HostTicks(key.seconds), key.rotation);
     for (const PlannedPositionKey& key : bone.positions)
         node.SetPositionKey(HostTicks(key.seconds), HostPoint(key.position) * toFrame);
+    // Irrlicht turns a joint that has position keys and no rotation keys
+    // (by a rotation of its own making): such a bone holds its rest
+    // rotation in keys at its move times.
+    const bool movesOnly = bone.rotations.empty() && !bone.positions.empty();
+    if (movesOnly) {
+        rotationKey(kRestTick, RotationOf(bone.restLocal));
+        for (const PlannedPositionKey& key : bone.positions)
+            rotationKey(HostTicks(key.seconds), RotationOf(bone.restLocal));
+    }
     // A keyed rotation or position without keys of the other kind takes
     // the other from the node's rest transform (MemKeyedTransform), which
     // for a top bone already holds the frame change.
 
     if (!bone.rotationKeyTimes.empty() || !bone.positionKeyTimes.empty()) {
         MemTMController* controller = scene.MakeTMController();
-        for (double seconds : bone.rotationKeyTimes)
+        for (double seconds : movesOnly ? bone.positionKeyTimes : bone.rotationKeyTimes)
             controller->AddRotationKeyTimes({HostTicks(seconds)});
         for (double seconds : bone.positionKeyTimes)
             controller->AddPositionKeyTimes({HostTicks(seconds)});

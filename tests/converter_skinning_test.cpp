@@ -152,6 +152,9 @@ TEST_P(BlendedSkin, followsTheSourcesSkinningAtEveryKey) {
               << "%, mean " << 100 * irr.Mean() << "%\n";
     EXPECT_LE(ours.largest, 0.005);
     EXPECT_LE(ours.Mean(), 0.0005);
+    // Irrlicht skins the file itself: it plays what the source plays too.
+    EXPECT_LE(irr.largest, 0.005);
+    EXPECT_LE(irr.Mean(), 0.0005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
