@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "import/frame_change.h"
 #include "import/host_materials.h"
@@ -201,12 +202,8 @@ private:
     }
 
     void NoteMaterial(std::uint32_t material) {
-        const MemStdMat* host = materials.For(material);
-        for (std::uint32_t seen : summary.materials) {
-            if (materials.For(seen) == host)
-                return;
-        }
-        summary.materials.push_back(material);
+        if (notedMaterials.insert(materials.For(material)).second)
+            summary.materials.push_back(material);
     }
 
     void NoteBones(const ImportedMesh& mesh) {
@@ -227,6 +224,7 @@ private:
     };
     std::vector<PendingSkin> pendingSkins;
     HostMaterials materials;
+    std::unordered_set<const MemStdMat*> notedMaterials; // the host materials of summary.materials
     NodeNames names;
     std::vector<std::unique_ptr<Mesh>> hostMeshes;
     std::vector<bool> meshChecked;
