@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "import/point_grid.h"
+
 namespace {
 
 using NodeIndex = std::int32_t;
@@ -51,7 +53,7 @@ struct BoneMotion {
 // distance from the joint at every time. The first axis direction, at the
 // shortest length from offsetLength up, that lands on no bone and no other
 // carrier (taken, to which it is added).
-Vec3d CarrierOffset(const BoneMotion& motion, const Vec3d& jointAt, double offsetLength, std::vector<Vec3d>& taken) {
+Vec3d CarrierOffset(const BoneMotion& motion, const Vec3d& jointAt, double offsetLength, PointGrid& taken) {
     Vec3d offset{0, 0, 0};
     for (double length = offsetLength; offset == Vec3d{0, 0, 0} && length < 1e6 * offsetLength; length *= 2) {
         for (int axis = 0; axis < 6; ++axis) {
@@ -60,11 +62,11 @@ Vec3d CarrierOffset(const BoneMotion& motion, const Vec3d& jointAt, double offse
             const Vec3d world =
                 Apply(motion.parentAtZero, Apply(Translation(motion.restLocal.Translation()), candidate));
             bool clear = Distance(world, jointAt) >= 2 * kMergeDistance;
-            for (const Vec3d& other : taken)
-                clear = clear && Distance(world, other) >= 2 * kMergeDistance;
+            for (std::size_t other : taken.Near(world))
+                clear = clear && Distance(world, taken[other]) >= 2 * kMergeDistance;
             if (clear) {
                 offset = candidate;
-                taken.push_back(world);
+                taken.Add(world);
                 break;
             }
         }
@@ -139,10 +141,10 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
     const double still = 1e-6 * std::max(modelSize, 1e-12);
     const double offsetLength = std::max(0.01 * modelSize, kShortestCarrierOffset);
     // Where bones stand at time 0, to keep carriers off them.
-    std::vector<Vec3d> taken;
+    PointGrid taken(2 * kMergeDistance);
     for (std::size_t node = 0; node < n; ++node) {
         if (bones.nodes[node].bone)
-            taken.push_back(worldAtZero[node].Translation());
+            taken.Add(worldAtZero[node].Translation());
     }
 
     for (std::size_t node = 0; node < n; ++node) {
