@@ -62,7 +62,8 @@ void ConvertGenerated(benchmark::State& state, InputWriter write) {
 void BM_ConvertNames(benchmark::State& state) { ConvertGenerated(state, WriteSameNamedNodes); }
 // Nodes of distinct names, each with a mesh.
 void BM_ConvertNodes(benchmark::State& state) { ConvertGenerated(state, WriteDistinctNodes); }
-// Animated nodes: every one a joint with its translation carrier.
+// Animated nodes: every one a joint with its translation carrier, and a
+// mesh bound to it.
 void BM_ConvertAnimatedNodes(benchmark::State& state) { ConvertGenerated(state, WriteAnimatedNodes); }
 // Materials, each of one triangle's mesh.
 void BM_ConvertMaterials(benchmark::State& state) { ConvertGenerated(state, WriteManyMaterials); }

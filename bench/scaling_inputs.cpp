@@ -211,7 +211,7 @@ std::string WriteDistinctNodes(const std::string& directory, std::size_t n) {
 std::string WriteAnimatedNodes(const std::string& directory, std::size_t n) {
     GltfScene scene = Chains(n, "bone");
     for (std::size_t i = 1; i < scene.nodes.size(); ++i)
-        scene.nodes[i].animated = true;
+        scene.nodes[i].animated = scene.nodes[i].mesh = true;
     scene.keys = 4;
     return WriteGltf(directory, "animated-" + std::to_string(n), scene);
 }
