@@ -8,7 +8,8 @@
 // The time is CPU time, of the program and of its reading child together
 // (getrusage), so that other work on the machine does not blur the growth;
 // child_ms is the child's share (assimp's read and the plain records it
-// sends back).
+// sends back). A first conversion pays for the heap's growth, so each runs
+// for at least 2 s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,10 +71,10 @@ void BM_ConvertMaterials(benchmark::State& state) { ConvertGenerated(state, Writ
 // Keys on one node (the file keeps a joint's first 65535).
 void BM_ConvertKeys(benchmark::State& state) { ConvertGenerated(state, WriteKeyedNode); }
 
-BENCHMARK(BM_ConvertNames)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertNodes)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertAnimatedNodes)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertMaterials)->Arg(4000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertKeys)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNames)->Arg(5000)->Arg(20000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNodes)->Arg(5000)->Arg(20000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAnimatedNodes)->Arg(5000)->Arg(20000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertMaterials)->Arg(4000)->Arg(16000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertKeys)->Arg(250000)->Arg(1000000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
