@@ -49,10 +49,10 @@ void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZ
             continue;
         const Vec3d at = worldAtZero[node].Translation();
         std::size_t first = joints.size();
-        for (std::size_t j : jointPlaces.Near(at)) {
+        jointPlaces.ForEachNear(at, [&](std::size_t j) {
             if (j < first && Distance(at, jointPlaces[j]) < kMergeDistance)
                 first = j;
-        }
+        });
         if (first < joints.size())
             standIn[node] = joints[first];
         NodeIndex parent = scene.nodes[node].parent;

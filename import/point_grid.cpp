@@ -39,22 +39,3 @@ void PointGrid::Add(const Vec3d& place) {
         withoutCell.push_back(points.size());
     points.push_back(place);
 }
-
-std::vector<std::size_t> PointGrid::Near(const Vec3d& place) const {
-    Cell cell{};
-    if (!CellOf(place, &cell)) {
-        std::vector<std::size_t> all(points.size());
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = i;
-        return all;
-    }
-    std::vector<std::size_t> near = withoutCell;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-        for (std::int64_t dy = -1; dy <= 1; ++dy)
-            for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                const auto found = byCell.find(Cell{cell.x + dx, cell.y + dy, cell.z + dz});
-                if (found != byCell.end())
-                    near.insert(near.end(), found->second.begin(), found->second.end());
-            }
-    return near;
-}

@@ -22,11 +22,30 @@ public:
     std::size_t Size() const { return points.size(); }
     const Vec3d& operator[](std::size_t i) const { return points[i]; }
 
-    // The numbers of every point that may lie closer than the reach to
-    // place, in no particular order: those of its cell and the 26 around it,
-    // and those without a cell (not finite, or too far out); every point when
-    // place has no cell. A point left out is at the reach or farther.
-    std::vector<std::size_t> Near(const Vec3d& place) const;
+    // Calls visit(i) with the number of every point that may lie closer
+    // than the reach to place, in no particular order: those of its cell and
+    // the 26 around it, and those without a cell (not finite, or too far
+    // out); every point when place has no cell. A point left out is at the
+    // reach or farther.
+    template <class Visit>
+    void ForEachNear(const Vec3d& place, Visit visit) const {
+        Cell cell{};
+        if (!CellOf(place, &cell)) {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                visit(i);
+            return;
+        }
+        for (std::size_t i : withoutCell)
+            visit(i);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto found = byCell.find(Cell{cell.x + dx, cell.y + dy, cell.z + dz});
+                    if (found != byCell.end())
+                        for (std::size_t i : found->second)
+                            visit(i);
+                }
+    }
 
 private:
     struct Cell {

@@ -62,8 +62,9 @@ Vec3d CarrierOffset(const BoneMotion& motion, const Vec3d& jointAt, double offse
             const Vec3d world =
                 Apply(motion.parentAtZero, Apply(Translation(motion.restLocal.Translation()), candidate));
             bool clear = Distance(world, jointAt) >= 2 * kMergeDistance;
-            for (std::size_t other : taken.Near(world))
+            taken.ForEachNear(world, [&](std::size_t other) {
                 clear = clear && Distance(world, taken[other]) >= 2 * kMergeDistance;
+            });
             if (clear) {
                 offset = candidate;
                 taken.Add(world);

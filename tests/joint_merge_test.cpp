@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -43,7 +44,8 @@ TEST(PointGrid, NearHoldsEveryPlaceNotProvedToBeAtTheReachOrFarther) {
     for (std::size_t i = 0; i < places.size(); ++i)
         EXPECT_EQ(std::memcmp(grid[i].data(), places[i].data(), sizeof(Vec3d)), 0) << i;
     for (const Vec3d& query : places) {
-        const std::vector<std::size_t> near = grid.Near(query);
+        std::vector<std::size_t> near;
+        grid.ForEachNear(query, [&near](std::size_t i) { near.push_back(i); });
         for (std::size_t i = 0; i < places.size(); ++i) {
             // Left out only when certainly at the reach or farther (a NaN
             // distance is neither).
@@ -53,9 +55,13 @@ TEST(PointGrid, NearHoldsEveryPlaceNotProvedToBeAtTheReachOrFarther) {
             }
         }
     }
-    // A place without a cell is near everything.
-    EXPECT_EQ(grid.Near({kNaN, 0, 0}).size(), places.size());
-    EXPECT_EQ(grid.Near({0, 0, 1e300}).size(), places.size());
+    // A place without a cell is near everything, each point once.
+    for (const Vec3d& query : {Vec3d{kNaN, 0, 0}, Vec3d{0, 0, 1e300}}) {
+        std::vector<std::size_t> near;
+        grid.ForEachNear(query, [&near](std::size_t i) { near.push_back(i); });
+        std::sort(near.begin(), near.end());
+        EXPECT_EQ(std::unique(near.begin(), near.end()) - near.begin(), std::ptrdiff_t(places.size()));
+    }
 }
 
 // Joints 0.0008 apart on either side of a cell edge; a bone between them,
