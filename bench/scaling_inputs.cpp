@@ -1,13 +1,14 @@
 // Scene files written from a few numbers: glTF as JSON text beside one
-// binary buffer (one triangle, the key times, rotations and scales that
-// every animated node shares, and each one's translations), and OBJ with its
-// .mtl.
+// binary buffer (one triangle, the key rotations and scales that every
+// animated node shares, and each one's key times and translations), and OBJ
+// with its .mtl.
 #include "scaling_inputs.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -44,65 +45,69 @@ void PutFloats(std::string& bytes, std::initializer_list<float> values) {
     }
 }
 
-// Every animated node's translations: its rest translation, then moving
-// along y and back.
-std::vector<float> Translations(const GltfScene& scene) {
-    std::vector<float> values;
-    for (const GltfNode& node : scene.nodes) {
-        if (!node.animated)
-            continue;
-        for (std::size_t k = 0; k < scene.keys; ++k) {
-            const float dy = 0.1f * std::sin(0.02f * float(k));
-            values.insert(values.end(), {node.translation[0], node.translation[1] + dy, node.translation[2]});
-        }
-    }
-    return values;
-}
+// The k-th key's time of the j-th animated node, in seconds: a frame apart,
+// each node a host tick (1/4800 s) after the one before, so that the nodes
+// share no key time.
+float KeyTime(std::size_t j, std::size_t k) { return float(k) / kFramesPerSecond + float(j) / 4800; }
 
-// The buffer: the triangle (36 bytes), then per key its time, its rotation
-// (x, y, z, w about z; turned at time 0, so that a node that also moves gets
-// a translation carrier) and its scale (1), all shared; then each animated
-// node's translations.
+// The buffer: the triangle (36 bytes); per key a rotation (x, y, z, w about
+// z; turned at time 0, so that a node that also moves gets a translation
+// carrier) and a scale (1), which all animated nodes share; then each
+// animated node's key times, then each one's translations (its rest
+// translation, moving along y and back).
 std::string Buffer(const GltfScene& scene) {
     std::string bytes;
     PutFloats(bytes, {0, 0, 0, 1, 0, 0, 0, 1, 0});
-    for (std::size_t k = 0; k < scene.keys; ++k)
-        PutFloats(bytes, {float(k) / kFramesPerSecond});
     for (std::size_t k = 0; k < scene.keys; ++k) {
         const float angle = 0.2f + 0.3f * std::sin(0.05f * float(k));
         PutFloats(bytes, {0, 0, std::sin(angle / 2), std::cos(angle / 2)});
     }
     for (std::size_t k = 0; k < scene.keys; ++k)
         PutFloats(bytes, {1, 1, 1});
-    const std::vector<float> translations = Translations(scene);
-    bytes.append(reinterpret_cast<const char*>(translations.data()), translations.size() * sizeof(float));
+    std::vector<const GltfNode*> animated;
+    for (const GltfNode& node : scene.nodes)
+        if (node.animated)
+            animated.push_back(&node);
+    for (std::size_t j = 0; j < animated.size(); ++j)
+        for (std::size_t k = 0; k < scene.keys; ++k)
+            PutFloats(bytes, {KeyTime(j, k)});
+    for (const GltfNode* node : animated)
+        for (std::size_t k = 0; k < scene.keys; ++k) {
+            const float dy = 0.1f * std::sin(0.02f * float(k));
+            PutFloats(bytes, {node->translation[0], node->translation[1] + dy, node->translation[2]});
+        }
     return bytes;
 }
 
 void PutAccessor(std::ostringstream& json, int view, std::size_t offset, std::size_t count, const char* type) {
     json << ",{\"bufferView\":" << view << ",\"byteOffset\":" << offset << ",\"componentType\":5126,\"count\":"
-         << count << ",\"type\":\"" << type << "\"}";
+         << count << ",\"type\":\"" << type << "\"";
 }
 
-// Views: 0 the triangle, 1 times, 2 rotations, 3 scales, 4 translations.
-// Accessors: 0 the triangle, 1 times, 2 rotations, 3 scales, 4 + j the j-th
-// animated node's translations.
+// Views: 0 the triangle, 1 rotations, 2 scales, 3 times, 4 translations.
+// Accessors: 0 the triangle, 1 rotations, 2 scales, then for the j-th
+// animated node 3 + 2j its times and 4 + 2j its translations.
 void PutBuffers(std::ostringstream& json, const GltfScene& scene, std::size_t length, const std::string& binName) {
     const std::size_t keys = scene.keys;
+    const std::size_t animated = keys > 0 ? (length - 36 - 28 * keys) / (16 * keys) : 0;
     json << "\"buffers\":[{\"byteLength\":" << length << ",\"uri\":\"" << binName << "\"}],\"bufferViews\":[";
-    const std::size_t sizes[] = {36, 4 * keys, 16 * keys, 12 * keys, length - 36 - 32 * keys};
+    const std::size_t sizes[] = {36, 16 * keys, 12 * keys, 4 * keys * animated, 12 * keys * animated};
     std::size_t offset = 0;
     for (std::size_t v = 0; v < (keys > 0 ? 5 : 1); offset += sizes[v++])
         json << (v ? "," : "") << "{\"buffer\":0,\"byteOffset\":" << offset << ",\"byteLength\":" << sizes[v] << "}";
     json << "],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\","
             "\"min\":[0,0,0],\"max\":[1,1,0]}";
     if (keys > 0) {
-        json << ",{\"bufferView\":1,\"componentType\":5126,\"count\":" << keys << ",\"type\":\"SCALAR\",\"min\":[0],"
-             << "\"max\":[" << float(keys - 1) / kFramesPerSecond << "]}";
-        PutAccessor(json, 2, 0, keys, "VEC4");
-        PutAccessor(json, 3, 0, keys, "VEC3");
-        for (std::size_t at = 0; at < sizes[4]; at += 12 * keys)
-            PutAccessor(json, 4, at, keys, "VEC3");
+        PutAccessor(json, 1, 0, keys, "VEC4");
+        json << '}';
+        PutAccessor(json, 2, 0, keys, "VEC3");
+        json << '}';
+        for (std::size_t j = 0; j < animated; ++j) {
+            PutAccessor(json, 3, 4 * keys * j, keys, "SCALAR");
+            json << ",\"min\":[" << KeyTime(j, 0) << "],\"max\":[" << KeyTime(j, keys - 1) << "]}";
+            PutAccessor(json, 4, 12 * keys * j, keys, "VEC3");
+            json << '}';
+        }
     }
     json << "],";
 }
@@ -135,17 +140,18 @@ void PutNodes(std::ostringstream& json, const GltfScene& scene) {
     json << "],\"meshes\":[{\"name\":\"triangle\",\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}]";
 }
 
-// One sampler per channel, on the shared key accessors. Every animated node
-// has all three kinds of key: for a channel without one, assimp's scene
-// preprocessor searches the whole node tree by name (its own cost, which
-// grows with nodes times channels).
+// One sampler per channel: the node's own times, the shared rotations and
+// scales, its own translations. Every animated node has all three kinds of
+// key: for a channel without one, assimp's scene preprocessor searches the
+// whole node tree by name (its own cost, which grows with nodes times
+// channels).
 void PutAnimation(std::ostringstream& json, const GltfScene& scene) {
     if (scene.keys == 0)
         return;
     std::ostringstream samplers, channels;
     std::size_t count = 0, animated = 0;
-    auto add = [&](std::size_t node, const char* path, std::size_t output) {
-        samplers << (count ? "," : "") << "{\"input\":1,\"output\":" << output << "}";
+    auto add = [&](std::size_t node, std::size_t input, const char* path, std::size_t output) {
+        samplers << (count ? "," : "") << "{\"input\":" << input << ",\"output\":" << output << "}";
         channels << (count ? "," : "") << "{\"sampler\":" << count << ",\"target\":{\"node\":" << node
                  << ",\"path\":\"" << path << "\"}}";
         ++count;
@@ -153,9 +159,10 @@ void PutAnimation(std::ostringstream& json, const GltfScene& scene) {
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
         if (!scene.nodes[n].animated)
             continue;
-        add(n, "rotation", 2);
-        add(n, "scale", 3);
-        add(n, "translation", 4 + animated++);
+        const std::size_t times = 3 + 2 * animated++;
+        add(n, times, "rotation", 1);
+        add(n, times, "scale", 2);
+        add(n, times, "translation", times + 1);
     }
     json << ",\"animations\":[{\"name\":\"clip\",\"samplers\":[" << samplers.str() << "],\"channels\":["
          << channels.str() << "]}]";
@@ -166,7 +173,7 @@ std::string WriteGltf(const std::string& directory, const std::string& name, con
     const std::string buffer = Buffer(scene);
     WriteFile(directory + "/" + binName, buffer);
     std::ostringstream json;
-    json << "{\"asset\":{\"version\":\"2.0\"},";
+    json << std::setprecision(9) << "{\"asset\":{\"version\":\"2.0\"},";
     PutBuffers(json, scene, buffer.size(), binName);
     PutNodes(json, scene);
     PutAnimation(json, scene);

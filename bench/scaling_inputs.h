@@ -16,8 +16,8 @@ std::string WriteSameNamedNodes(const std::string& directory, std::size_t n);
 std::string WriteDistinctNodes(const std::string& directory, std::size_t n);
 
 // n nodes of distinct names in chains of 16 under the root, apart from each
-// other, each turned and moved by a clip of 4 keys and holding the one
-// shared triangle (bound whole to its node).
+// other, each turned and moved by a clip of 4 keys at times of its own, and
+// holding the one shared triangle (bound whole to its node).
 std::string WriteAnimatedNodes(const std::string& directory, std::size_t n);
 
 // One node with keys rotation, translation and scale keys each, a frame
