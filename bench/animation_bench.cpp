@@ -138,6 +138,13 @@ void QueryKeyTimes(INode* bone, float& sink) {
         QueryTrackKeys(bone, sink);
 }
 
+// The four scenes of the long animation: keys found by the next-key search
+// or in float tracks, each bone keyed to the world or to its parent.
+void FourScenes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"float_tracks", "relative"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+
 // The floor under the export of the long animation: the host queries that
 // export makes, made directly, without the exporter. Every bone's key times
 // as its controller reports them, its transform and its parent's at every key
@@ -169,13 +176,7 @@ void BM_HostKeyFloor(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
 }
-BENCHMARK(BM_HostKeyFloor)
-    ->ArgNames({"float_tracks", "relative"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostKeyFloor)->Apply(FourScenes);
 
 void BM_ExportLongAnimation(benchmark::State& state) {
     MemScene* scene = &AnimatedSkeleton(state);
@@ -197,12 +198,6 @@ void BM_ExportLongAnimation(benchmark::State& state) {
     std::filesystem::remove_all(dir, error);
     SetMessageBoxPresenter(previous);
 }
-BENCHMARK(BM_ExportLongAnimation)
-    ->ArgNames({"float_tracks", "relative"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLongAnimation)->Apply(FourScenes);
 
 } // namespace

@@ -115,14 +115,20 @@ public:
             keyToRest.push_back(LocalToParent(joint, t, axisConversion) * restInverse);
     }
 
-    // t is one of the key times the transforms were made for.
-    const Matrix3& At(TimeValue t) const {
-        const auto at = std::lower_bound(times.begin(), times.end(), t);
-        assert(at != times.end() && *at == t);
-        return keyToRest[static_cast<std::size_t>(at - times.begin())];
+    // t is one of the key times the transforms were made for. Keys are
+    // usually asked for in time order: the one after the last found is
+    // tried before a search.
+    const Matrix3& At(TimeValue t) {
+        std::size_t i = next;
+        if (i >= times.size() || times[i] != t)
+            i = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), t) - times.begin());
+        assert(i < times.size() && times[i] == t);
+        next = i + 1;
+        return keyToRest[i];
     }
 
 private:
+    std::size_t next = 0; // where At looks first
     std::vector<TimeValue> times; // ascending, unique
     std::vector<Matrix3> keyToRest; // parallel to times
 };
@@ -157,7 +163,7 @@ void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3&
 void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing,
                   const Matrix3& axisConversion) {
     const float ticksPerFrame = static_cast<float>(timing.ticksPerFrame);
-    const KeyTransforms keyTransforms(joint, times, timing.restTime, axisConversion);
+    KeyTransforms keyTransforms(joint, times, timing.restTime, axisConversion);
 
     for (int kind = 0; kind < 2; ++kind) {
         const bool rotation = kind == 0;

@@ -23,19 +23,39 @@ const char* NameForMessage(INode* node) {
     return name ? name : "";
 }
 
+// Whether the modifier names each of its bones, asked once per bone rather
+// than once per assignment.
+class NamedBones {
+public:
+    NamedBones(ISkin* skin, int bones) : skin(skin), named(static_cast<std::size_t>(bones > 0 ? bones : 0)) {
+        for (std::size_t b = 0; b < named.size(); ++b)
+            named[b] = skin->GetBoneName(static_cast<int>(b)) != nullptr;
+    }
+
+    bool operator()(int bone) const {
+        if (bone >= 0 && static_cast<std::size_t>(bone) < named.size())
+            return named[static_cast<std::size_t>(bone)];
+        return skin->GetBoneName(bone) != nullptr;
+    }
+
+private:
+    ISkin* skin;
+    std::vector<bool> named; // per bone of the modifier
+};
+
 // The point's strongest assignments among the bones the modifier can name,
 // at most count of them, strongest first (none when it has none). Equal
 // weights keep the earlier assignment; weights are taken as they stand (no
 // normalising, no threshold), so a lone bone of weight 0 is still chosen.
 // named is scratch space, reused from point to point.
-void StrongestNamedBones(ISkin* skin, ISkinContextData* data, int point, std::size_t count,
+void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int point, std::size_t count,
                          std::vector<BoneWeight<int>>& named, std::vector<BoneWeight<int>>& strongest) {
     named.clear();
     const int assigned = data->GetNumAssignedBones(point);
     for (int j = 0; j < assigned; ++j) {
         const float weight = data->GetBoneWeight(point, j);
         const int bone = data->GetAssignedBone(point, j);
-        if (skin->GetBoneName(bone))
+        if (hasName(bone))
             named.push_back({bone, weight});
     }
     StrongestBones(named, count, strongest);
@@ -113,9 +133,10 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
     // With vertex weights a vertex keeps its four strongest bones.
     const bool weighted = !model.vertexInfluences.empty();
     InfluenceNames influences(model, skin.get(), bones);
+    const NamedBones hasName(skin.get(), bones);
     std::vector<BoneWeight<int>> named, strongest;
     for (int i = 0; i < points; ++i) {
-        StrongestNamedBones(skin.get(), data, i, weighted ? 4 : 1, named, strongest);
+        StrongestNamedBones(hasName, data, i, weighted ? 4 : 1, named, strongest);
         const int best = strongest.empty() ? -1 : strongest[0].bone;
         if (best == -1 || best > bones - 1) {
             ShowNote("%s Skinmodifier:\nVertex %d has invalid bone index (%d / %d)\nNot assigning vertex to any "

@@ -12,8 +12,16 @@ struct BoneWeight {
     float weight;
 };
 
+template <class Bone>
+bool AllNumbers(const std::vector<BoneWeight<Bone>>& candidates) {
+    for (const BoneWeight<Bone>& candidate : candidates)
+        if (candidate.weight != candidate.weight)
+            return false;
+    return true;
+}
+
 // The count strongest of the candidates, strongest first, into strongest
-// (emptied first; the candidates are reordered). Each is the first of the
+// (emptied first; the candidates are reordered or emptied). Each is the first of the
 // highest weights left, as one pass of "the first, or one heavier than the
 // best so far" finds it: so the strongest is the bone a vertex bound to a
 // single joint follows, and equal weights keep their order. Callers reuse
@@ -22,6 +30,19 @@ template <class Bone>
 void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count,
                     std::vector<BoneWeight<Bone>>& strongest) {
     strongest.clear();
+    // The usual vertex has no more bones than are asked for, and numbers for
+    // weights: then the passes come to a stable sort, heaviest first.
+    if (candidates.size() <= count && AllNumbers(candidates)) {
+        for (const BoneWeight<Bone>& candidate : candidates) {
+            std::size_t at = strongest.size();
+            strongest.push_back(candidate);
+            for (; at > 0 && strongest[at - 1].weight < candidate.weight; --at)
+                strongest[at] = strongest[at - 1];
+            strongest[at] = candidate;
+        }
+        candidates.clear();
+        return;
+    }
     while (strongest.size() < count && !candidates.empty()) {
         std::size_t best = 0;
         for (std::size_t i = 1; i < candidates.size(); ++i) {

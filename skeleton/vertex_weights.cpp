@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "model/file_rules.h"
 
@@ -27,11 +28,15 @@ struct Part {
 };
 
 // The influences to weigh: the strongest first (weight 0 when it is unbound),
-// then the others on distinct bindable joints, each joint's weights added up.
-int Gather(const JointWeight* influences, std::size_t count, Part (&parts)[kMaxInfluences]) {
+// then the others on distinct bindable joints, each joint's weights added up;
+// the parts past those weigh nothing, so that what follows runs over all
+// four (unrolled) and gives them no byte.
+void Gather(const JointWeight* influences, std::size_t count, Part (&parts)[kMaxInfluences]) {
     const bool strongestBound = Bindable(influences[0].joint);
     parts[0] = Part{strongestBound ? influences[0].joint : -1,
                     strongestBound && Weighs(influences[0].weight) ? influences[0].weight : 0.0};
+    for (int i = 1; i < kMaxInfluences; ++i)
+        parts[i] = Part{-1, 0.0};
     int used = 1;
     for (std::size_t i = 1; i < count; ++i) {
         if (!Bindable(influences[i].joint) || !Weighs(influences[i].weight))
@@ -42,63 +47,77 @@ int Gather(const JointWeight* influences, std::size_t count, Part (&parts)[kMaxI
         else if (used < kMaxInfluences)
             parts[used++] = Part{influences[i].joint, influences[i].weight};
     }
-    return used;
 }
 
 // Parts of 255 in proportion to the weights, adding up to 255: each gets the
-// whole bytes of its share, and the bytes left over go one each to the
-// largest remainders.
-void Apportion(Part* parts, int used, double total) {
-    double remainder[kMaxInfluences] = {};
+// whole bytes of its share, and the bytes left over (fewer than there are
+// parts) go one each to the largest remainders, the earlier part first on a
+// tie. Ranked without branches: which remainder is larger is a coin toss to
+// the processor.
+void Apportion(Part (&parts)[kMaxInfluences], double total) {
+    double remainder[kMaxInfluences];
     int given = 0;
-    for (int i = 0; i < used; ++i) {
+    for (int i = 0; i < kMaxInfluences; ++i) {
         const double share = 255.0 * parts[i].weight / total;
-        parts[i].byte = static_cast<int>(std::floor(share));
+        parts[i].byte = static_cast<int>(share); // share >= 0: the cast is the floor
         remainder[i] = share - parts[i].byte;
         given += parts[i].byte;
     }
-    for (; given < 255; ++given) {
-        int largest = 0;
-        for (int i = 1; i < used; ++i)
-            if (remainder[i] > remainder[largest])
-                largest = i;
-        ++parts[largest].byte;
-        remainder[largest] = -1.0;
+    // Fewer bytes are left over than there are parts that weigh, and a part
+    // that weighs nothing ranks after those, so it never gets one.
+    const int leftOver = 255 - given;
+    for (int i = 0; i < kMaxInfluences; ++i) {
+        int rank = 0;
+        for (int j = 0; j < kMaxInfluences; ++j)
+            rank += (remainder[j] > remainder[i]) | ((remainder[j] == remainder[i]) & (j < i));
+        parts[i].byte += rank < leftOver;
     }
+}
+
+// QuantiseWeights into a record that holds no weights yet. Written in place:
+// a six-byte record built on the stack and handed back in a register is
+// read back before its byte stores have landed.
+void Quantise(const JointWeight* influences, std::size_t count, ExportVertexWeights& record) {
+    if (count == 0)
+        return;
+    Part parts[kMaxInfluences];
+    Gather(influences, count, parts);
+    double total = 0.0;
+    for (const Part& part : parts)
+        total += part.weight;
+    if (!(total > 0.0)) {
+        // Nothing to weigh: a bound vertex follows its joint wholly.
+        record.weights[0] = parts[0].joint >= 0 ? 255 : 0;
+        return;
+    }
+    Apportion(parts, total);
+    // The others strongest first, equal parts in their order (three
+    // exchanges of neighbours: a stable sort of three), then those whose
+    // part came out 0 left out.
+    const auto order = [&](int a) {
+        if (parts[a].byte < parts[a + 1].byte)
+            std::swap(parts[a], parts[a + 1]);
+    };
+    order(1);
+    order(2);
+    order(1);
+    record.weights[0] = static_cast<std::uint8_t>(parts[0].byte);
+    int sum = parts[0].byte;
+    for (int i = 1; i < kMaxInfluences && parts[i].byte > 0; ++i) {
+        record.boneIds[i - 1] = static_cast<std::int8_t>(parts[i].joint);
+        if (i < 3)
+            record.weights[i] = static_cast<std::uint8_t>(parts[i].byte);
+        sum += parts[i].byte; // the fourth's part is what is left of 255
+    }
+    assert(sum == 255);
+    (void)sum;
 }
 
 } // namespace
 
 ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t count) {
     ExportVertexWeights record;
-    if (count == 0)
-        return record;
-    Part parts[kMaxInfluences];
-    const int used = Gather(influences, count, parts);
-    double total = 0.0;
-    for (int i = 0; i < used; ++i)
-        total += parts[i].weight;
-    if (!(total > 0.0)) {
-        // Nothing to weigh: a bound vertex follows its joint wholly.
-        record.weights[0] = parts[0].joint >= 0 ? 255 : 0;
-        return record;
-    }
-    Apportion(parts, used, total);
-    // The others strongest first, those whose part came out 0 left out.
-    std::stable_sort(parts + 1, parts + used, [](const Part& a, const Part& b) { return a.byte > b.byte; });
-    record.weights[0] = static_cast<std::uint8_t>(parts[0].byte);
-    int sum = parts[0].byte;
-    for (int i = 1; i < used && parts[i].byte > 0; ++i) {
-        record.boneIds[i - 1] = static_cast<std::int8_t>(parts[i].joint);
-        if (i < 3) {
-            record.weights[i] = static_cast<std::uint8_t>(parts[i].byte);
-            sum += parts[i].byte;
-        } else {
-            sum += parts[i].byte; // the fourth's part: what is left of 255
-        }
-    }
-    assert(sum == 255);
-    (void)sum;
+    Quantise(influences, count, record);
     return record;
 }
 
@@ -119,15 +138,15 @@ std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLo
     std::vector<ExportVertexWeights> records(model.vertices.size());
     for (std::size_t v = 0; v < model.vertices.size(); ++v) {
         const std::uint8_t boneId = model.vertices[v].boneId;
-        const VertexInfluences influences =
-            v < model.vertexInfluences.size() ? model.vertexInfluences[v] : VertexInfluences();
+        static const VertexInfluences kNone;
+        const VertexInfluences& influences = v < model.vertexInfluences.size() ? model.vertexInfluences[v] : kNone;
         const JointWeight weights[kMaxInfluences] = {
             {boneId == 255 ? -1 : boneId, influences.weights[0]},
             {jointOf(influences.bones[0]), influences.weights[1]},
             {jointOf(influences.bones[1]), influences.weights[2]},
             {jointOf(influences.bones[2]), influences.weights[3]},
         };
-        records[v] = QuantiseWeights(weights, kMaxInfluences);
+        Quantise(weights, kMaxInfluences, records[v]);
     }
     return records;
 }

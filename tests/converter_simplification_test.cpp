@@ -11,7 +11,6 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "large_model.h"
 #include "ms3d_file_reader.h"
 #include "ms3d_joint_pose.h"
+#include "program_run.h"
 #include "source_animation.h"
 #include "test_support.h"
 #include "tools/arguments.h"
@@ -40,20 +40,6 @@ Point operator*(const Point& a, double s) { return {a.x * s, a.y * s, a.z * s}; 
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Point Cross(const Point& a, const Point& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Norm(const Point& a) { return std::sqrt(Dot(a, a)); }
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun Program(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    ProgramRun run;
-    run.status = RunExportCommand(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
 
 double SegmentDistance(const Point& p, const Point& a, const Point& b) {
     const Point ab = b - a;
@@ -233,7 +219,7 @@ const std::vector<std::string> kMeshNames = {"Torus", "Ball", "Crate", "Arm"};
 
 TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
     ASSERT_EQ(model.triangles, 149412u);
-    const ProgramRun run = Program({"--all", model.path, out / "large.ms3d"});
+    const ProgramRun run = RunProgram({"--all", model.path, out / "large.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const std::string warning = "ms3dexport: warning: simplified 149412 triangles to ";
     EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
@@ -253,7 +239,7 @@ TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
 }
 
 TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
-    const ProgramRun run = Program({"--geometry", "--max-triangles", "32767", model.path, out / "half.ms3d"});
+    const ProgramRun run = RunProgram({"--geometry", "--max-triangles", "32767", model.path, out / "half.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_NE(run.err.find(" in 4 meshes to fit the budget of 32767; largest deviation "), std::string::npos)
         << run.err;
@@ -271,7 +257,7 @@ TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
 }
 
 TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {
-    const ProgramRun run = Program({"--geometry", "--no-simplify", model.path, out / "rule.ms3d"});
+    const ProgramRun run = RunProgram({"--geometry", "--no-simplify", model.path, out / "rule.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_EQ(run.err.find("simplified"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Torus: Facecount limit reached!, skipping object"), std::string::npos) << run.err;
@@ -280,7 +266,7 @@ TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {
 }
 
 TEST_F(LargeModel, InfoTellsWhetherAConversionSimplifies) {
-    const ProgramRun run = Program({"--info", model.path});
+    const ProgramRun run = RunProgram({"--info", model.path});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const std::string line =
         " vertices, 149412 triangles, past the file's 65534: a conversion simplifies the meshes to fit\n";
@@ -345,7 +331,7 @@ TEST(SimplificationSwitches, BudgetFromOneToTheFilesLimit) {
         EXPECT_EQ(parsed.maxTriangles, c.budget);
         EXPECT_EQ(parsed.noSimplify, c.noSimplify);
     }
-    const ProgramRun run = Program({"--max-triangles", "70000", "in.x", "out.ms3d"});
+    const ProgramRun run = RunProgram({"--max-triangles", "70000", "in.x", "out.ms3d"});
     EXPECT_EQ(run.status, kExitBadArguments);
     EXPECT_EQ(run.err.rfind("ms3dexport: --max-triangles wants a number from 1 to 65534, not '70000'\n", 0), 0u)
         << run.err;

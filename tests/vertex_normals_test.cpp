@@ -207,4 +207,28 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnFansWithManySmoothingBytes) {
     }
 }
 
+// A model large enough to be smoothed in two vertex ranges at once: corners
+// of triangles across the split, cancelling pairs in either range and
+// repeated corners are the full scan's, bit for bit.
+TEST_F(VertexNormals, BitIdenticalToFullScanWhenSmoothedInTwoRanges) {
+    std::mt19937 random(4242);
+    const int vertexCount = 800;
+    std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
+    for (int v = 0; v < vertexCount; ++v)
+        Vertex(coordinate(random), coordinate(random), coordinate(random));
+    const int smoothingBytes[] = {0, 1, 2, 0x80};
+    for (int t = 0; t < 4200; ++t) {
+        // Mostly near neighbours, as meshes are, some anywhere.
+        const int a = int(random() % vertexCount);
+        const auto near = [&] { return random() % 8 ? (a + int(random() % 7)) % vertexCount : int(random() % vertexCount); };
+        Triangle(a, near(), near(), smoothingBytes[random() % 4]);
+    }
+    for (const int hub : {5, vertexCount - 5}) {
+        Triangle(hub, hub + 1, hub + 2, 9); // cancels with its mirror
+        Triangle(hub, hub + 2, hub + 1, 9);
+        Triangle(hub, hub, hub + 3, 0);
+    }
+    ExpectFullScanBits(0);
+}
+
 } // namespace
