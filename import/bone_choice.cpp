@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "import/point_grid.h"
+
 namespace {
 
 using NodeIndex = std::int32_t;
@@ -40,17 +42,19 @@ void MarkBones(const ImportedScene& scene, std::vector<ChosenNode>& nodes) {
 void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZero, std::vector<ChosenNode>& nodes) {
     const std::size_t n = scene.nodes.size();
     std::vector<NodeIndex> standIn(n, -1);
-    std::vector<NodeIndex> joints;
+    std::vector<NodeIndex> joints; // in the order made
+    PointGrid jointPlaces(kMergeDistance);
     for (std::size_t node = 0; node < n; ++node) {
         if (!nodes[node].bone)
             continue;
         const Vec3d at = worldAtZero[node].Translation();
-        for (NodeIndex joint : joints) {
-            if (Distance(at, worldAtZero[static_cast<std::size_t>(joint)].Translation()) < kMergeDistance) {
-                standIn[node] = joint;
-                break;
-            }
-        }
+        std::size_t first = joints.size();
+        jointPlaces.ForEachNear(at, [&](std::size_t j) {
+            if (j < first && Distance(at, jointPlaces[j]) < kMergeDistance)
+                first = j;
+        });
+        if (first < joints.size())
+            standIn[node] = joints[first];
         NodeIndex parent = scene.nodes[node].parent;
         if (parent >= 0 && !nodes[static_cast<std::size_t>(parent)].bone)
             parent = -1;
@@ -60,6 +64,7 @@ void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZ
         if (standIn[node] < 0) {
             nodes[node].ownJoint = true;
             joints.push_back(static_cast<NodeIndex>(node));
+            jointPlaces.Add(at);
         }
     }
 }

@@ -1,7 +1,11 @@
 #include "import/host_materials.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "model/file_rules.h"
 
@@ -11,17 +15,20 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 Color ToColor(const SourceVec3& c) { return Color(Finite(c[0], 0), Finite(c[1], 0), Finite(c[2], 0)); }
 
-bool SameColour(const SourceVec3& a, const SourceVec3& b) {
-    const Color x = ToColor(a);
-    const Color y = ToColor(b);
-    return x.r == y.r && x.g == y.g && x.b == y.b;
-}
+// Everything of a material that the host keeps, as the host keeps it: two
+// source materials are identical when their keys are equal. Ordered, so
+// that a map finds a key's equal in log time; no part is ever NaN, and 0
+// and -0 are alike, as they are for ==.
+using HostKey = std::tuple<std::string, std::array<float, 9>, float, float, std::string, std::string>;
 
-bool Identical(const ImportedMaterial& a, const ImportedMaterial& b) {
-    return a.name == b.name && SameColour(a.ambient, b.ambient) && SameColour(a.diffuse, b.diffuse) &&
-           SameColour(a.specular, b.specular) && Finite(a.opacity, 1) == Finite(b.opacity, 1) &&
-           SpecularLevelFor(a.shininess) == SpecularLevelFor(b.shininess) && a.texture == b.texture &&
-           a.textureFile == b.textureFile;
+HostKey KeyOf(const ImportedMaterial& m) {
+    const Color ambient = ToColor(m.ambient), diffuse = ToColor(m.diffuse), specular = ToColor(m.specular);
+    return {m.name,
+            {ambient.r, ambient.g, ambient.b, diffuse.r, diffuse.g, diffuse.b, specular.r, specular.g, specular.b},
+            Finite(m.opacity, 1),
+            SpecularLevelFor(m.shininess),
+            m.texture,
+            m.textureFile};
 }
 
 } // namespace
@@ -37,14 +44,10 @@ float SpecularLevelFor(float shininessExponent) {
 }
 
 HostMaterials::HostMaterials(const ImportedScene& source, MemScene& scene) {
-    std::vector<MemStdMat*> made;
+    std::map<HostKey, MemStdMat*> made;
     for (std::uint32_t i = 0; i < source.materials.size(); ++i) {
         const ImportedMaterial& m = source.materials[i];
-        MemStdMat* host = nullptr;
-        for (std::size_t d = 0; d < distinct.size() && !host; ++d) {
-            if (Identical(source.materials[distinct[d]], m))
-                host = made[d];
-        }
+        MemStdMat*& host = made[KeyOf(m)];
         if (!host) {
             host = scene.MakeStdMat(m.name);
             host->SetAmbient(ToColor(m.ambient))
@@ -57,7 +60,6 @@ HostMaterials::HostMaterials(const ImportedScene& source, MemScene& scene) {
             const std::string& bitmap = m.textureFile.empty() ? m.texture : m.textureFile;
             if (!bitmap.empty())
                 host->SetSubTexmap(ID_DI, scene.MakeBitmapTex(bitmap.c_str()));
-            made.push_back(host);
             distinct.push_back(i);
         }
         bySource.push_back(host);

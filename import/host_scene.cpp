@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "import/frame_change.h"
 #include "import/host_materials.h"
@@ -20,8 +22,11 @@ public:
     SceneBuilder(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton)
         : source(source), scene(scene), skeleton(skeleton), materials(source, scene),
           hostMeshes(source.meshes.size()), meshChecked(source.meshes.size(), false) {
-        if (skeleton)
+        if (skeleton) {
             boneNodes.assign(skeleton->bones.size(), nullptr);
+            for (const PlannedMesh& planned : skeleton->meshes)
+                plannedMeshes.emplace(std::make_pair(planned.node, planned.mesh), &planned);
+        }
     }
 
     HostSceneSummary Build() {
@@ -88,13 +93,8 @@ private:
     // The planned pose of the node's mesh m (skinned, or bound whole to a
     // bone), or null when the skeleton leaves it alone.
     const PlannedMesh* Planned(std::size_t index, std::uint32_t m) const {
-        if (!skeleton)
-            return nullptr;
-        for (const PlannedMesh& planned : skeleton->meshes) {
-            if (planned.node == static_cast<std::int32_t>(index) && planned.mesh == m)
-                return &planned;
-        }
-        return nullptr;
+        const auto found = plannedMeshes.find(std::make_pair(static_cast<std::int32_t>(index), m));
+        return found == plannedMeshes.end() ? nullptr : found->second;
     }
 
     MemNode* AddNode(std::size_t index, const ImportedNode& node, const SourceMatrix& nodeToWorld, MemNode* parent) {
@@ -201,12 +201,8 @@ private:
     }
 
     void NoteMaterial(std::uint32_t material) {
-        const MemStdMat* host = materials.For(material);
-        for (std::uint32_t seen : summary.materials) {
-            if (materials.For(seen) == host)
-                return;
-        }
-        summary.materials.push_back(material);
+        if (notedMaterials.insert(materials.For(material)).second)
+            summary.materials.push_back(material);
     }
 
     void NoteBones(const ImportedMesh& mesh) {
@@ -220,6 +216,8 @@ private:
     MemScene& scene;
     const SkeletonPlan* skeleton;      // null: no skeleton
     std::vector<MemNode*> boneNodes;   // per plan bone
+    // The skeleton's first planned mesh of each (node, mesh); none without a skeleton.
+    std::map<std::pair<std::int32_t, std::uint32_t>, const PlannedMesh*> plannedMeshes;
     struct PendingSkin {
         MemNode* node;
         const PlannedMesh* mesh;
@@ -227,6 +225,7 @@ private:
     };
     std::vector<PendingSkin> pendingSkins;
     HostMaterials materials;
+    std::unordered_set<const MemStdMat*> notedMaterials; // the host materials of summary.materials
     NodeNames names;
     std::vector<std::unique_ptr<Mesh>> hostMeshes;
     std::vector<bool> meshChecked;

@@ -206,9 +206,51 @@ std::vector<Vec3d> RestTranslations(const std::vector<ChosenNode>& nodes, const 
     return rest;
 }
 
+// nodeToWorld at one sample time, of only the nodes asked for and their
+// ancestors, each made once per sample by the products SourcePose::World
+// forms: a sample that one node needs poses its chain, not the scene.
+class WorldAtSample {
+public:
+    explicit WorldAtSample(const SourcePose& pose)
+        : pose(pose), world(pose.Scene().nodes.size()), madeFor(pose.Scene().nodes.size(), 0) {}
+
+    void MoveTo(int clipIndex, double clipSeconds) {
+        clip = clipIndex;
+        seconds = clipSeconds;
+        ++sample;
+    }
+
+    const Affine& Of(NodeIndex node) {
+        const std::vector<ImportedNode>& nodes = pose.Scene().nodes;
+        chain.clear();
+        for (NodeIndex n = node; n >= 0 && madeFor[static_cast<std::size_t>(n)] != sample;) {
+            chain.push_back(n);
+            const NodeIndex parent = nodes[static_cast<std::size_t>(n)].parent;
+            n = parent < n ? parent : -1; // World takes a parent that comes later as the identity
+        }
+        for (auto n = chain.rbegin(); n != chain.rend(); ++n) {
+            const std::size_t at = static_cast<std::size_t>(*n);
+            const Affine local = pose.Local(clip, *n, seconds);
+            const NodeIndex parent = nodes[at].parent;
+            world[at] = parent >= 0 ? (parent < *n ? world[static_cast<std::size_t>(parent)] : Affine{}) * local : local;
+            madeFor[at] = sample;
+        }
+        return world[static_cast<std::size_t>(node)];
+    }
+
+private:
+    const SourcePose& pose;
+    int clip = -1;
+    double seconds = 0;
+    std::size_t sample = 0;         // the current one, counted from 1
+    std::vector<Affine> world;      // per node, valid where madeFor is sample
+    std::vector<std::size_t> madeFor;
+    std::vector<NodeIndex> chain;   // scratch: nodes to make, child first
+};
+
 // Every bone's keys: its transform relative to its source parent, unscaled,
-// at each of its samples; and how far its joint moves from rest. The scene
-// is posed once per sample time, for every node that needs it.
+// at each of its samples; and how far its joint moves from rest. At each
+// sample time only the nodes that need it, and their ancestors, are posed.
 void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std::vector<PlacedClip>& clips,
                   const std::vector<ChosenNode>& nodes, const std::vector<NodeSamples>& samples,
                   const std::vector<Affine>& worldAtRest, std::vector<SampledNode>& sampled) {
@@ -221,8 +263,9 @@ void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std:
         for (const Sample& s : samples[node].position)
             needs[s].push_back({static_cast<NodeIndex>(node), false});
     }
-    auto unscaled = [&](const std::vector<Affine>& world, NodeIndex node) {
-        return node < 0 ? Affine{} : WithoutScale(world[static_cast<std::size_t>(node)]);
+    WorldAtSample world(pose);
+    auto unscaled = [&](WorldAtSample& posed, NodeIndex node) {
+        return node < 0 ? Affine{} : WithoutScale(posed.Of(node));
     };
     auto sourceParent = [&](NodeIndex node) { return SourceParentBone(scene, nodes, static_cast<std::size_t>(node)); };
     const std::vector<Vec3d> restTranslation = RestTranslations(nodes, worldAtRest);
@@ -231,7 +274,7 @@ void EvaluateKeys(const ImportedScene& scene, const SourcePose& pose, const std:
         const std::size_t p = sample.first.first;
         const double clipSeconds = sample.first.second;
         const double seconds = clips[p].startSeconds + clipSeconds;
-        const std::vector<Affine> world = pose.World(clips[p].clip, clipSeconds);
+        world.MoveTo(clips[p].clip, clipSeconds);
         for (const auto& need : sample.second) {
             const NodeIndex node = need.first;
             SampledNode& to = sampled[static_cast<std::size_t>(node)];

@@ -13,9 +13,12 @@ std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
 std::string NodeNames::Take(const std::string& wanted, const std::string& fallback) {
     const std::string base = CutUtf8(wanted.empty() ? fallback : wanted, kMaxNameLength);
     std::string name = base;
-    for (int n = 2; taken.count(name); ++n) {
-        const std::string suffix = "_" + std::to_string(n);
-        name = CutUtf8(base, kMaxNameLength - suffix.size()) + suffix;
+    if (taken.count(name)) {
+        int& n = nextSuffix.emplace(base, 2).first->second;
+        do {
+            const std::string suffix = "_" + std::to_string(n++);
+            name = CutUtf8(base, kMaxNameLength - suffix.size()) + suffix;
+        } while (taken.count(name));
     }
     taken.insert(name);
     return name;

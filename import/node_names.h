@@ -2,8 +2,9 @@
 // file's 32-byte name fields with their terminating zero.
 #pragma once
 
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/file_rules.h"
 
@@ -18,5 +19,9 @@ public:
     std::string Take(const std::string& wanted, const std::string& fallback);
 
 private:
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
+    // Per name asked for (cut), the suffix number to try first when it is
+    // taken: those below it were all taken, and names are never given back,
+    // so a thousand nodes of one name cost a thousand steps, not a million.
+    std::unordered_map<std::string, int> nextSuffix;
 };

@@ -1,6 +1,5 @@
 #include "import/nodes_by_name.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +18,8 @@ NodesByName::NodesByName(const ImportedScene& s) : scene(s) {
     worldAtRest.resize(scene.nodes.size());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
         nodes[scene.nodes[n].name].push_back(static_cast<std::int32_t>(n));
+        for (std::uint32_t mesh : scene.nodes[n].meshes)
+            firstNodeOfMesh.emplace(mesh, static_cast<std::int32_t>(n));
         const Affine local = AffineFromRows(&scene.nodes[n].nodeToParent.m[0][0]);
         const std::int32_t parent = scene.nodes[n].parent;
         worldAtRest[n] = parent >= 0 && static_cast<std::size_t>(parent) < n
@@ -36,13 +37,9 @@ std::int32_t NodesByName::ForBone(const std::string& name, const std::array<floa
     if (candidates.size() == 1)
         return candidates.front();
     Affine meshAtRest;
-    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-        const std::vector<std::uint32_t>& meshes = scene.nodes[n].meshes;
-        if (std::find(meshes.begin(), meshes.end(), mesh) != meshes.end()) {
-            meshAtRest = worldAtRest[n];
-            break;
-        }
-    }
+    const auto meshNode = firstNodeOfMesh.find(mesh);
+    if (meshNode != firstNodeOfMesh.end())
+        meshAtRest = worldAtRest[static_cast<std::size_t>(meshNode->second)];
     const Affine offset = AffineFromRows(meshToBone.data());
     std::int32_t best = candidates.front();
     double bestDifference = INFINITY;

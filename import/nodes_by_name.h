@@ -34,4 +34,5 @@ private:
     const ImportedScene& scene;
     std::unordered_map<std::string, std::vector<std::int32_t>> nodes; // in the scene's order
     std::vector<Affine> worldAtRest;                                  // per node
+    std::unordered_map<std::uint32_t, std::int32_t> firstNodeOfMesh;  // the first node that holds each mesh
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "import/point_grid.h"
+
 namespace {
 
 using NodeIndex = std::int32_t;
@@ -50,7 +52,7 @@ struct BoneMotion {
 // clear of them at both, at time 0 because the exporter merges bones by
 // their places then.
 struct TakenPlaces {
-    std::vector<Vec3d> atRest, atZero;
+    PointGrid atRest{2 * kMergeDistance}, atZero{2 * kMergeDistance};
 };
 
 // Where a joint stands at one time and how its source parent bone turns
@@ -83,10 +85,11 @@ Vec3d CarrierOffset(const JointPlace& atRest, const JointPlace& atZero, double o
             at[c] += place.jointAt[c];
         return at;
     };
-    auto clearOf = [](const Vec3d& at, const Vec3d& joint, const std::vector<Vec3d>& others) {
+    auto clearOf = [](const Vec3d& at, const Vec3d& joint, const PointGrid& others) {
         bool clear = Distance(at, joint) >= 2 * kMergeDistance;
-        for (const Vec3d& other : others)
-            clear = clear && Distance(at, other) >= 2 * kMergeDistance;
+        others.ForEachNear(at, [&](std::size_t other) {
+            clear = clear && Distance(at, others[other]) >= 2 * kMergeDistance;
+        });
         return clear;
     };
     for (double length = offsetLength; length < 1e6 * offsetLength; length *= 2) {
@@ -95,8 +98,8 @@ Vec3d CarrierOffset(const JointPlace& atRest, const JointPlace& atZero, double o
             candidate[axis / 2] = axis % 2 ? -length : length;
             const Vec3d rest = landing(atRest, candidate), zero = landing(atZero, candidate);
             if (clearOf(rest, atRest.jointAt, taken.atRest) && clearOf(zero, atZero.jointAt, taken.atZero)) {
-                taken.atRest.push_back(rest);
-                taken.atZero.push_back(zero);
+                taken.atRest.Add(rest);
+                taken.atZero.Add(zero);
                 return candidate;
             }
         }
@@ -175,8 +178,8 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
     TakenPlaces taken;
     for (std::size_t node = 0; node < n; ++node) {
         if (bones.nodes[node].bone) {
-            taken.atRest.push_back(worldAtRest[node].Translation());
-            taken.atZero.push_back(worldAtZero[node].Translation());
+            taken.atRest.Add(worldAtRest[node].Translation());
+            taken.atZero.Add(worldAtZero[node].Translation());
         }
     }
 

@@ -168,6 +168,24 @@ TEST(NodeNames, UniqueShortAndCutOnCharacterBoundaries) {
     EXPECT_EQ(CutUtf8("abc", 31), "abc");
 }
 
+// A suffix is the first free one in order, whatever other names took some
+// of them before or between the requests, and whatever the cut.
+TEST(NodeNames, FirstFreeSuffixAmongNamesTakenInBetween) {
+    NodeNames names;
+    const std::string x31(31, 'x');
+    const std::vector<std::pair<std::string, std::string>> wantedAndGiven = {
+        {"a", "a"},     {"a_3", "a_3"},   {"a", "a_2"},     {"a", "a_4"},   {"a_5", "a_5"},
+        {"a", "a_6"},   {"a_2", "a_2_2"}, {"a_7", "a_7"},   {"a", "a_8"},   {x31, x31},
+        {x31, std::string(29, 'x') + "_2"}, {std::string(29, 'x') + "_4", std::string(29, 'x') + "_4"},
+        {x31, std::string(29, 'x') + "_3"}, {x31, std::string(29, 'x') + "_5"},
+    };
+    for (const auto& [wanted, given] : wantedAndGiven)
+        EXPECT_EQ(names.Take(wanted, "Node"), given) << wanted;
+    for (int n = 6; n <= 9; ++n)
+        EXPECT_EQ(names.Take(x31, "Node"), std::string(29, 'x') + "_" + std::to_string(n));
+    EXPECT_EQ(names.Take(x31, "Node"), std::string(28, 'x') + "_10");
+}
+
 // ---- welding ---------------------------------------------------------------
 
 TEST(HostMesh, WeldsUvSeamsAndKeepsHardEdges) {
