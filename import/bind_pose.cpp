@@ -18,14 +18,44 @@ bool Differ(const Affine& a, const Affine& b) {
     return difference > 1e-4 * std::max(1.0, largest);
 }
 
-// The joint's world at bind by this bone of a skin on a node placed at
-// meshToWorld; false when the bind matrix cannot say.
+bool BindsAnything(const Affine& meshToBone) {
+    return Usable(meshToBone) && std::fabs(Determinant(meshToBone)) > 1e-12;
+}
+
+// The joint's world at bind by this bone of a skin binding in meshToWorld;
+// false when the bind matrix cannot say.
 bool BoneAtBind(const ImportedSkinBone& bone, const Affine& meshToWorld, Affine* boneToWorld) {
     const Affine meshToBone = AffineFromRows(bone.meshToBone.data());
-    if (!Usable(meshToBone) || !(std::fabs(Determinant(meshToBone)) > 1e-12))
+    if (!BindsAnything(meshToBone))
         return false;
     *boneToWorld = meshToWorld * Inverse(meshToBone);
     return Usable(*boneToWorld) && Usable(WithoutScale(*boneToWorld));
+}
+
+// The space a skin binds its mesh in. In theory that is the world of the
+// mesh's node; but some formats (DirectX's) skin as if that node were not
+// there, and their joints' own transforms are the bind pose. Where every
+// bone's own world times its offset is one and the same transform, the
+// source already stands in its bind pose, carried by that transform, and
+// that is what its viewers show at rest: the skin binds in it.
+Affine SkinSpace(const ImportedMesh& mesh, const std::vector<Affine>& own, const Affine& meshNodeToWorld) {
+    bool found = false;
+    Affine common;
+    for (const ImportedSkinBone& bone : mesh.skin) {
+        if (bone.node < 0 || static_cast<std::size_t>(bone.node) >= own.size())
+            continue;
+        const Affine meshToBone = AffineFromRows(bone.meshToBone.data());
+        if (!BindsAnything(meshToBone))
+            continue;
+        const Affine carried = own[static_cast<std::size_t>(bone.node)] * meshToBone;
+        if (!found) {
+            found = true;
+            common = carried;
+        } else if (Differ(common, carried)) {
+            return meshNodeToWorld;
+        }
+    }
+    return found && Usable(common) ? common : meshNodeToWorld;
 }
 
 } // namespace
@@ -46,10 +76,11 @@ BindPose FindBindPose(const ImportedScene& scene) {
         for (std::uint32_t m : scene.nodes[node].meshes) {
             if (m >= scene.meshes.size())
                 continue;
+            const Affine skinSpace = SkinSpace(scene.meshes[m], own, own[node]);
             for (const ImportedSkinBone& bone : scene.meshes[m].skin) {
                 Affine boneToWorld;
                 if (bone.node < 0 || static_cast<std::size_t>(bone.node) >= n ||
-                    !BoneAtBind(bone, own[node], &boneToWorld))
+                    !BoneAtBind(bone, skinSpace, &boneToWorld))
                     continue;
                 const std::size_t joint = static_cast<std::size_t>(bone.node);
                 if (!bound[joint]) {

@@ -21,7 +21,10 @@ struct BindPose {
     std::vector<std::string> warnings;
 };
 
-// A skin joint's world at bind is meshNodeToWorld * meshToBone^-1, the mesh's
-// node taken without animation. A bind matrix that is not a usable number,
+// A skin joint's world at bind is skinSpace * meshToBone^-1: skinSpace is the
+// world of the mesh's node without animation, or, where the source's joints
+// stand in the bind pose as they are (every bone's own world times its
+// offset the same), that common transform, so the rest is what the source
+// shows. A bind matrix that is not a usable number,
 // or singular, binds nothing: that joint rests at its own transform.
 BindPose FindBindPose(const ImportedScene& scene);

@@ -180,11 +180,12 @@ TEST_F(ClipSwitches, weightsNamingNoNodeAreCountedOnceOnStderr) {
 TEST_F(ClipSwitches, infoListsBonesAndClips) {
     const Result info = Program({"--info", kWuson});
     ASSERT_EQ(info.status, 0) << info.err;
-    // At the bind rest, the spine's two roots both turn and move in the clip:
-    // each gets a carrier, as the root does.
-    for (const char* line : {"Bones: 42", "   Root_move", "   Root", "   Spine_Back01_move", "   ForeLeg_R_05",
+    // At rest the root turns, and it moves in the clip: it gets a carrier,
+    // and it alone.
+    for (const char* line : {"Bones: 40", "   Root_move", "   Root", "   Spine_Back01", "   ForeLeg_R_05",
                              "Clips: 3", "Wuson_Walk", "3.600 s"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+    EXPECT_EQ(info.out.find("Spine_Back01_move"), std::string::npos) << info.out;
     EXPECT_EQ(Program({"--info", "--clip", "Jump", kWuson}).status, 2);
 }
 

@@ -335,6 +335,50 @@ TEST_F(SkeletonPlanExport, aJointRestsWhereTheFirstSkinBindsIt) {
     ExpectJointsFollowSource(file, source, plan, 30);
 }
 
+// A skin binds in its mesh node's world, unless the scene already stands in
+// its bind pose without that node (DirectX files skin so): then the file
+// rests as the scene stands, which is what the source's viewers show, not
+// turned by the mesh's node. Either way the clip poses it as the source.
+class TurnedSkinExport : public SkeletonPlanExport {
+protected:
+    const Affine turned = ComposeTRS({0, 0, 0}, AxisAngle(0, kPi / 2), {1, 1, 1});
+    const Affine hipsAtRest = ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1});
+    const Affine spineAtRest = hipsAtRest * ComposeTRS({0, 0.5, 0}, Quatd{}, {1, 1, 1});
+    const Affine spineBent = hipsAtRest * ComposeTRS({0, 0.5, 0}, AxisAngle(0, 0.3), {1, 1, 1});
+
+    // Body's node turned; Spine bound bent when bentBind. skinSpace is where
+    // the file's rest should put the mesh's own vertices.
+    void ExpectRest(bool bentBind, const Affine& skinSpace, const Affine& spineRest) {
+        ImportedScene source = WalkingScene();
+        source.nodes[5].nodeToParent = ToSource(turned); // Body
+        if (bentBind) {
+            const Affine offset = Inverse(spineBent);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    source.meshes[0].skin[1].meshToBone[static_cast<std::size_t>(r * 4 + c)] =
+                        static_cast<float>(offset.m[r][c]);
+        }
+        const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+        const Ms3dFile file = Export(source, plan, 30);
+        ASSERT_TRUE(file.read) << file.error;
+        ASSERT_EQ(file.vertices.size(), 4u);
+        for (std::size_t v = 0; v < 4; ++v) {
+            const auto& p = source.meshes[0].positions[v];
+            const Vec3d expected = Apply(skinSpace, Vec3d{p[0], p[1], p[2]});
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(file.vertices[v].position[c], expected[c], 1e-5) << "vertex " << v;
+        }
+        const int spine = JointIndex(file, "Spine");
+        ASSERT_GE(spine, 0);
+        EXPECT_TRUE(SameFrame(JointRestWorlds(file)[static_cast<std::size_t>(spine)], spineRest, 1e-5));
+        ExpectJointsFollowSource(file, source, plan, 30);
+    }
+};
+
+TEST_F(TurnedSkinExport, aSkinStandingInItsBindPoseRestsAsItStands) { ExpectRest(false, Affine{}, spineAtRest); }
+
+TEST_F(TurnedSkinExport, aSkinBoundOtherwiseRestsInItsNodesWorld) { ExpectRest(true, turned, turned * spineBent); }
+
 TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
     const ImportedScene source = WalkingScene();
     const SkeletonPlan plan = PlanSkeleton(source, {0, 1}, 24);

@@ -151,6 +151,24 @@ double SourceAnimation::ModelSize() const {
     return low.x <= high.x ? std::max({high.x - low.x, high.y - low.y, high.z - low.z}) : 1.0;
 }
 
+aiMatrix4x4 SourceAnimation::BindSpace(const aiNode* meshNode, const aiMesh& mesh) const {
+    const aiMatrix4x4 nodeToWorld = World(meshNode, -1, 0);
+    bool first = true;
+    aiMatrix4x4 common;
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+        const aiNode* boneNode = scene->mRootNode->FindNode(mesh.mBones[b]->mName);
+        if (!boneNode || !(std::fabs(mesh.mBones[b]->mOffsetMatrix.Determinant()) > 1e-12f))
+            continue;
+        const aiMatrix4x4 carried = World(boneNode, -1, 0) * mesh.mBones[b]->mOffsetMatrix;
+        if (first)
+            common = carried;
+        else if (!common.Equal(carried, 1e-4f))
+            return nodeToWorld;
+        first = false;
+    }
+    return first ? nodeToWorld : common;
+}
+
 bool SourceAnimation::NodeBindWorld(const std::string& name, aiMatrix4x4* world) const {
     const aiNode* node = scene->mRootNode->FindNode(name.c_str());
     if (!node)
@@ -172,7 +190,13 @@ bool SourceAnimation::NodeBindWorld(const std::string& name, aiMatrix4x4* world)
     };
     visit(scene->mRootNode);
     if (binding) {
-        *world = World(meshNode, -1, 0) * aiMatrix4x4(binding->mOffsetMatrix).Inverse();
+        const aiMesh* mesh = nullptr;
+        for (unsigned i = 0; i < meshNode->mNumMeshes && !mesh; ++i) {
+            const aiMesh* candidate = scene->mMeshes[meshNode->mMeshes[i]];
+            for (unsigned b = 0; b < candidate->mNumBones; ++b)
+                mesh = candidate->mBones[b] == binding ? candidate : mesh;
+        }
+        *world = BindSpace(meshNode, *mesh) * aiMatrix4x4(binding->mOffsetMatrix).Inverse();
         return true;
     }
     aiMatrix4x4 parent;
@@ -194,6 +218,7 @@ std::vector<SourceVertex> SourceAnimation::Posed(int clip, double seconds, bool 
         const aiMatrix4x4 nodeToWorld = World(node, clip, seconds);
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             const aiMesh& mesh = *scene->mMeshes[node->mMeshes[i]];
+            const aiMatrix4x4 bindSpace = atBind ? BindSpace(node, mesh) : aiMatrix4x4();
             const unsigned n = mesh.mNumVertices;
             std::vector<aiVector3D> sum(n, aiVector3D(0, 0, 0)), normalSum(n, aiVector3D(0, 0, 0));
             std::vector<double> total(n, 0), strongest(n, -1);
@@ -205,7 +230,7 @@ std::vector<SourceVertex> SourceAnimation::Posed(int clip, double seconds, bool 
                 if (!boneNode)
                     continue;
                 const aiMatrix4x4 meshToWorld =
-                    atBind ? nodeToWorld : World(boneNode, clip, seconds) * skinBone.mOffsetMatrix;
+                    atBind ? bindSpace : World(boneNode, clip, seconds) * skinBone.mOffsetMatrix;
                 const aiMatrix3x3 normalToWorld = aiMatrix3x3(meshToWorld).Inverse().Transpose();
                 for (unsigned w = 0; w < skinBone.mNumWeights; ++w) {
                     const aiVertexWeight& weight = skinBone.mWeights[w];

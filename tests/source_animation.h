@@ -58,15 +58,21 @@ public:
     std::vector<SourceVertex> Vertices(int clip, double seconds) const;
 
     // The bind pose: a node's world transform where the first skin naming it
-    // (meshes met depth first) binds it, its node's world without animation
+    // (meshes met depth first) binds it, the skin's bind space (BindSpace)
     // times the bone's offset inverted; a node no skin names under its
     // parent's bind by its own transform. False when no node has that name.
     bool NodeBindWorld(const std::string& name, aiMatrix4x4* world) const;
-    // Every vertex as Vertices gives them, at the bind pose: placed by its
-    // mesh's node without animation.
+    // Every vertex as Vertices gives them, at the bind pose: skinned ones
+    // placed by their skin's bind space.
     std::vector<SourceVertex> BindVertices() const;
 
 private:
+    // Where a mesh's skin binds: its node's world without animation, but
+    // where the scene without animation already stands in the bind pose
+    // (every bone's world times its offset one transform, as in DirectX
+    // files, which skin as if the mesh's node were not there), that
+    // transform: what the source's viewer shows at rest.
+    aiMatrix4x4 BindSpace(const struct aiNode* meshNode, const struct aiMesh& mesh) const;
     std::vector<SourceVertex> Posed(int clip, double seconds, bool atBind) const;
     aiMatrix4x4 Local(const struct aiNode* node, int clip, double seconds) const;
     aiMatrix4x4 World(const struct aiNode* node, int clip, double seconds) const;
