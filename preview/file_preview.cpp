@@ -9,6 +9,7 @@
 #include "import/isolated_reading.h"
 #include "output/file_output.h"
 #include "preview/frame_posing.h"
+#include "preview/label_drawing.h"
 #include "preview/material_textures.h"
 #include "preview/offscreen_context.h"
 #include "preview/sheet_camera.h"
@@ -88,7 +89,8 @@ void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
     std::vector<PosedFrame> frames;
     for (const SheetCell& cell : layout.cells)
         frames.push_back(PoseFrame(pose, joints, cell.fileClip, cell.seconds));
-    const SheetCamera camera = FrameCamera(frames, double(request.cellWidth) / request.cellHeight);
+    const SheetCamera camera = FrameCamera(frames, double(request.cellWidth) / request.cellHeight,
+                                           double(LabelBandHeight(request.cellHeight)) / request.cellHeight);
     if (camera.low[0] > camera.high[0]) {
         outcome.error = "the file holds no vertex and no joint to draw";
         return;

@@ -37,21 +37,32 @@ void Span(float from, float to, int low, int high, int* first, int* end) {
     *end = std::min(high, static_cast<int>(std::ceil(to - 0.5f)));
 }
 
+int LargestScale(int height) { return std::max(1, std::min(kLargestScale, height / kCellHeightPerScale)); }
+
+// The band's height for text of one line drawn at scale.
+float BandHeight(const char* line, float scale) {
+    return (stb_easy_font_height(const_cast<char*>(line)) - 4) * scale + 2 * kMargin;
+}
+
 } // namespace
+
+int LabelBandHeight(int height) {
+    return static_cast<int>(std::ceil(BandHeight("X", float(LargestScale(height)))));
+}
 
 void DrawLabel(const std::string& text, int left, int top, int width, int height, SheetImage& sheet) {
     std::vector<char> line = Printable(text);
     // As large as the height allows, shrunk to fit the width, never below
     // the font's own size.
     const float fits = (width - 2 * kMargin) / std::max(1, stb_easy_font_width(line.data()));
-    const float scale = std::max(1.0f, std::min(float(std::min(kLargestScale, height / kCellHeightPerScale)), fits));
+    const float scale = std::max(1.0f, std::min(float(LargestScale(height)), fits));
     std::vector<FontVertex> quads(line.size() * 80);
     const int bufferSize = static_cast<int>(quads.size() * sizeof(FontVertex));
     const int count = stb_easy_font_print(0, 0, line.data(), nullptr, quads.data(), bufferSize);
 
     const int right = std::min(left + width, sheet.width), bottom = std::min(top + height, sheet.height);
     int y0, y1, x0, x1;
-    Span(float(top), top + (stb_easy_font_height(line.data()) - 4) * scale + 2 * kMargin, top, bottom, &y0, &y1);
+    Span(float(top), top + BandHeight(line.data(), scale), top, bottom, &y0, &y1);
     for (int y = y0; y < y1; ++y) {
         for (int x = left; x < right; ++x) {
             std::uint8_t* p = &sheet.rgb[(std::size_t(y) * std::size_t(sheet.width) + std::size_t(x)) * 3];

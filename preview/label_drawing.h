@@ -12,3 +12,7 @@
 // cells, smaller when it would not fit, cut at the cell's edge when it still
 // does not.
 void DrawLabel(const std::string& text, int left, int top, int width, int height, SheetImage& sheet);
+
+// The height of the band a label of a cell of this height covers at most:
+// the part of the cell that the picture below should leave clear.
+int LabelBandHeight(int height);

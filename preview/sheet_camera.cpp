@@ -43,12 +43,12 @@ void ForEachPoint(const std::vector<PosedFrame>& frames, Visit visit) {
 // How far from target along the view the eye must be for every point to lie
 // inside the narrowed field of view, and where the points' picture is
 // centred, as offsets along right and up at the target's depth.
-double FitDistance(const std::vector<PosedFrame>& frames, const Vec& target, double aspect, double* rightShift,
-                   double* upShift) {
+double FitDistance(const std::vector<PosedFrame>& frames, const Vec& target, double aspect, double labelShare,
+                   double* rightShift, double* upShift) {
     Vec right, up, back;
     Axes(right, up, back);
-    const double tanY = std::tan(kFieldOfViewY / 2) * kFill;
-    const double tanX = tanY * aspect;
+    const double tanX = std::tan(kFieldOfViewY / 2) * kFill * aspect;
+    const double tanY = std::tan(kFieldOfViewY / 2) * kFill * (1 - labelShare);
     double distance = 0;
     ForEachPoint(frames, [&](const Vec& p) {
         const Vec o{p[0] - target[0], p[1] - target[1], p[2] - target[2]};
@@ -71,10 +71,11 @@ double FitDistance(const std::vector<PosedFrame>& frames, const Vec& target, dou
 
 } // namespace
 
-SheetCamera FrameCamera(const std::vector<PosedFrame>& frames, double aspect) {
+SheetCamera FrameCamera(const std::vector<PosedFrame>& frames, double aspect, double labelShare) {
     SheetCamera camera;
     camera.aspect = aspect;
     camera.fieldOfViewY = kFieldOfViewY;
+    camera.pictureDrop = labelShare;
     Vec low{1e300, 1e300, 1e300}, high{-1e300, -1e300, -1e300};
     ForEachPoint(frames, [&](const Vec& p) {
         for (int c = 0; c < 3; ++c)
@@ -97,11 +98,11 @@ SheetCamera FrameCamera(const std::vector<PosedFrame>& frames, double aspect) {
     // centre, and fit again from there.
     double rightShift = 0, upShift = 0, distance = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        distance = FitDistance(frames, target, aspect, &rightShift, &upShift);
+        distance = FitDistance(frames, target, aspect, labelShare, &rightShift, &upShift);
         for (int c = 0; c < 3; ++c)
             target[c] += right[c] * rightShift + up[c] * upShift;
     }
-    distance = std::max(FitDistance(frames, target, aspect, &rightShift, &upShift), radius * 1e-3);
+    distance = std::max(FitDistance(frames, target, aspect, labelShare, &rightShift, &upShift), radius * 1e-3);
     for (int c = 0; c < 3; ++c)
         camera.eye[c] = target[c] + back[c] * distance;
     camera.target = target;
@@ -126,5 +127,8 @@ std::array<double, 16> ViewMatrix(const SheetCamera& camera) {
 std::array<double, 16> ProjectionMatrix(const SheetCamera& camera) {
     const double f = 1 / std::tan(camera.fieldOfViewY / 2);
     const double n = camera.nearDistance, far = camera.farDistance;
-    return {f / camera.aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), -1, 0, 0, 2 * far * n / (n - far), 0};
+    // An off-centre frustum: the picture drops by pictureDrop, whatever the
+    // depth.
+    return {f / camera.aspect, 0, 0, 0, 0, f, 0, 0, 0, camera.pictureDrop, (far + n) / (n - far), -1,
+            0, 0, 2 * far * n / (n - far), 0};
 }

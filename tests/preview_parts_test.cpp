@@ -138,15 +138,13 @@ std::array<double, 4> Times(const std::array<double, 16>& m, const std::array<do
     return product;
 }
 
-} // namespace
-
-// The camera in front (+z) and above (+y), far enough for every point of
-// every frame, looking at their picture's middle.
-TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
+// Every point of two frames inside the picture a camera over a cell whose
+// top share band is the label's gives.
+void ExpectFramed(double band) {
     PosedFrame a, b;
     a.joints = {-1, 0, 0, 1, 2, 0};
     b.joints = {3, 0, 0};
-    const SheetCamera camera = FrameCamera({a, b}, 4.0 / 3.0);
+    const SheetCamera camera = FrameCamera({a, b}, 4.0 / 3.0, band);
     EXPECT_EQ(camera.low, (std::array<double, 3>{-1, 0, 0}));
     EXPECT_EQ(camera.high, (std::array<double, 3>{3, 2, 0}));
     EXPECT_GT(camera.eye[2], 0);
@@ -162,10 +160,24 @@ TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
             high[c] = std::max(high[c], clip[c] / clip[3]);
         }
     }
-    // Centred, and filling the picture's width or height but for a margin.
+    // Centred below the band, and filling the picture's width or height but
+    // for a margin.
     EXPECT_NEAR(low[0], -high[0], 1e-4);
-    EXPECT_NEAR(low[1], -high[1], 1e-4);
-    EXPECT_GT(std::max(high[0], high[1]), 0.8);
+    EXPECT_NEAR(low[1] + band, -(high[1] + band), 1e-4);
+    EXPECT_LT(high[1], 1 - 2 * band);
+    EXPECT_GT(std::max(high[0], (high[1] - low[1]) / 2 / (1 - band)), 0.8);
+}
+
+} // namespace
+
+// The camera in front (+z) and above (+y), far enough for every point of
+// every frame, looking at their picture's middle: the middle of the cell
+// below the label's band.
+TEST(SheetCamera, FramesEveryFrameFromTheFrontAndAbove) {
+    for (double band : {0.0, 0.1}) {
+        SCOPED_TRACE(band);
+        ExpectFramed(band);
+    }
 }
 
 // ---- the command line ------------------------------------------------------
