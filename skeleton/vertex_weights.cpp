@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "model/file_rules.h"
 
@@ -21,124 +20,137 @@ bool Bindable(int joint) { return joint >= 0 && static_cast<std::size_t>(joint) 
 
 bool Weighs(float weight) { return std::isfinite(weight) && weight > 0.0f; }
 
-struct Part {
-    int joint;
-    double weight;
-    int byte = 0;
-};
-
-// The influences to weigh: the strongest first (weight 0 when it is unbound),
-// then the others on distinct bindable joints, each joint's weights added up;
-// the parts past those weigh nothing, so that what follows runs over all
-// four (unrolled) and gives them no byte.
-void Gather(const JointWeight* influences, std::size_t count, Part (&parts)[kMaxInfluences]) {
-    const bool strongestBound = Bindable(influences[0].joint);
-    parts[0] = Part{strongestBound ? influences[0].joint : -1,
-                    strongestBound && Weighs(influences[0].weight) ? influences[0].weight : 0.0};
-    for (int i = 1; i < kMaxInfluences; ++i)
-        parts[i] = Part{-1, 0.0};
-    int used = 1;
-    for (std::size_t i = 1; i < count; ++i) {
-        if (!Bindable(influences[i].joint) || !Weighs(influences[i].weight))
-            continue;
-        Part* same = std::find_if(parts, parts + used, [&](const Part& p) { return p.joint == influences[i].joint; });
-        if (same != parts + used)
-            same->weight += influences[i].weight;
-        else if (used < kMaxInfluences)
-            parts[used++] = Part{influences[i].joint, influences[i].weight};
-    }
+// An influence past the strongest into its slot: its joint and weight when
+// it counts, none and nothing when it does not.
+void Take(const JointWeight& influence, int& joint, double& weight) {
+    const bool counts = Bindable(influence.joint) && Weighs(influence.weight);
+    joint = counts ? influence.joint : -1;
+    weight = counts ? influence.weight : 0.0;
 }
 
-// Parts of 255 in proportion to the weights, adding up to 255: each gets the
-// whole bytes of its share, and the bytes left over (fewer than there are
-// parts) go one each to the largest remainders, the earlier part first on a
-// tie. Ranked without branches: which remainder is larger is a coin toss to
-// the processor.
-void Apportion(Part (&parts)[kMaxInfluences], double total) {
-    double remainder[kMaxInfluences];
-    int given = 0;
-    for (int i = 0; i < kMaxInfluences; ++i) {
-        const double share = 255.0 * parts[i].weight / total;
-        parts[i].byte = static_cast<int>(share); // share >= 0: the cast is the floor
-        remainder[i] = share - parts[i].byte;
-        given += parts[i].byte;
-    }
-    // Fewer bytes are left over than there are parts that weigh, and a part
-    // that weighs nothing ranks after those, so it never gets one.
-    const int leftOver = 255 - given;
-    for (int i = 0; i < kMaxInfluences; ++i) {
-        int rank = 0;
-        for (int j = 0; j < kMaxInfluences; ++j)
-            rank += (remainder[j] > remainder[i]) | ((remainder[j] == remainder[i]) & (j < i));
-        parts[i].byte += rank < leftOver;
-    }
+// A later slot (i) on the joint of an earlier one (k) adds its weight there
+// and weighs nothing itself. Adding 0 changes no bit of a weight.
+void Merge(int& jointK, double& weightK, int& jointI, double& weightI) {
+    const bool same = jointI >= 0 && jointK == jointI;
+    weightK += same ? weightI : 0.0;
+    jointI = same ? -1 : jointI;
+    weightI = same ? 0.0 : weightI;
 }
 
-// QuantiseWeights into a record that holds no weights yet. Written in place:
-// a six-byte record built on the stack and handed back in a register is
-// read back before its byte stores have landed.
-void Quantise(const JointWeight* influences, std::size_t count, ExportVertexWeights& record) {
-    if (count == 0)
-        return;
-    Part parts[kMaxInfluences];
-    Gather(influences, count, parts);
-    double total = 0.0;
-    for (const Part& part : parts)
-        total += part.weight;
+// Neighbours in order of their parts, the larger first; equal parts keep
+// their order.
+void Order(int& partA, int& jointA, int& partB, int& jointB) {
+    const bool exchange = partA < partB;
+    const int a = partA, b = partB, ja = jointA, jb = jointB;
+    partA = exchange ? b : a;
+    partB = exchange ? a : b;
+    jointA = exchange ? jb : ja;
+    jointB = exchange ? ja : jb;
+}
+
+// Four influences into a record that holds no weights yet. Each keeps a slot
+// of its own, in order: a slot that weighs nothing gets no byte and is left
+// out, as if the others had moved up, and the weights are added in the same
+// order either way. Every value stays in a register: a weight stored and
+// read back as part of a pair waits for its store to land.
+//
+// Parts of 255 in proportion to the weights, adding up to 255: each gets
+// the whole bytes of its share, and the bytes left over (fewer than there
+// are parts that weigh) go one each to the largest remainders, the earlier
+// part first on a tie; a part that weighs nothing has no remainder and
+// never gets one.
+void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVertexWeights& record) {
+    int j0 = influences[0].joint, j1 = influences[1].joint, j2 = influences[2].joint, j3 = influences[3].joint;
+    double w0 = influences[0].weight, w1 = influences[1].weight, w2 = influences[2].weight,
+           w3 = influences[3].weight;
+    // The usual vertex of four bones: each counts, on a joint of its own.
+    const bool distinct = j1 != j0 && j2 != j0 && j2 != j1 && j3 != j0 && j3 != j1 && j3 != j2;
+    if (!(distinct && Bindable(j0) && Bindable(j1) && Bindable(j2) && Bindable(j3) && Weighs(influences[0].weight) &&
+          Weighs(influences[1].weight) && Weighs(influences[2].weight) && Weighs(influences[3].weight))) {
+        const bool strongestBound = Bindable(j0);
+        j0 = strongestBound ? j0 : -1;
+        w0 = strongestBound && Weighs(influences[0].weight) ? w0 : 0.0;
+        Take(influences[1], j1, w1);
+        Merge(j0, w0, j1, w1);
+        Take(influences[2], j2, w2);
+        Merge(j0, w0, j2, w2);
+        Merge(j1, w1, j2, w2);
+        Take(influences[3], j3, w3);
+        Merge(j0, w0, j3, w3);
+        Merge(j1, w1, j3, w3);
+        Merge(j2, w2, j3, w3);
+    }
+    const double total = w0 + w1 + w2 + w3;
     if (!(total > 0.0)) {
         // Nothing to weigh: a bound vertex follows its joint wholly.
-        record.weights[0] = parts[0].joint >= 0 ? 255 : 0;
+        record.weights[0] = j0 >= 0 ? 255 : 0;
         return;
     }
-    Apportion(parts, total);
-    // The others strongest first, equal parts in their order (three
-    // exchanges of neighbours: a stable sort of three), then those whose
-    // part came out 0 left out.
-    const auto order = [&](int a) {
-        if (parts[a].byte < parts[a + 1].byte)
-            std::swap(parts[a], parts[a + 1]);
-    };
-    order(1);
-    order(2);
-    order(1);
-    record.weights[0] = static_cast<std::uint8_t>(parts[0].byte);
-    int sum = parts[0].byte;
-    for (int i = 1; i < kMaxInfluences && parts[i].byte > 0; ++i) {
-        record.boneIds[i - 1] = static_cast<std::int8_t>(parts[i].joint);
-        if (i < 3)
-            record.weights[i] = static_cast<std::uint8_t>(parts[i].byte);
-        sum += parts[i].byte; // the fourth's part is what is left of 255
+
+    const double s0 = 255.0 * w0 / total, s1 = 255.0 * w1 / total, s2 = 255.0 * w2 / total,
+                 s3 = 255.0 * w3 / total;
+    // Shares are not negative: the casts are floors.
+    int p0 = static_cast<int>(s0), p1 = static_cast<int>(s1), p2 = static_cast<int>(s2), p3 = static_cast<int>(s3);
+    const double r0 = s0 - p0, r1 = s1 - p1, r2 = s2 - p2, r3 = s3 - p3;
+    const int leftOver = 255 - (p0 + p1 + p2 + p3);
+    // A part's rank: the remainders larger than its own, and the equal ones
+    // of earlier parts. Which is larger is a coin toss to the processor, so
+    // no branch asks it.
+    const int above01 = r1 > r0, above02 = r2 > r0, above03 = r3 > r0, above12 = r2 > r1, above13 = r3 > r1,
+              above23 = r3 > r2;
+    p0 += above01 + above02 + above03 < leftOver;
+    p1 += (1 - above01) + above12 + above13 < leftOver;
+    p2 += (1 - above02) + (1 - above12) + above23 < leftOver;
+    p3 += (1 - above03) + (1 - above13) + (1 - above23) < leftOver;
+
+    // The others strongest first (a stable sort of three), those whose part
+    // came out 0 left out; the fourth's part is what is left of 255.
+    Order(p1, j1, p2, j2);
+    Order(p2, j2, p3, j3);
+    Order(p1, j1, p2, j2);
+    assert(p0 + p1 + p2 + p3 == 255);
+    record.weights[0] = static_cast<std::uint8_t>(p0);
+    if (p1 > 0) {
+        record.boneIds[0] = static_cast<std::int8_t>(j1);
+        record.weights[1] = static_cast<std::uint8_t>(p1);
     }
-    assert(sum == 255);
-    (void)sum;
+    if (p2 > 0) {
+        record.boneIds[1] = static_cast<std::int8_t>(j2);
+        record.weights[2] = static_cast<std::uint8_t>(p2);
+    }
+    if (p3 > 0)
+        record.boneIds[2] = static_cast<std::int8_t>(j3);
 }
 
 } // namespace
 
 ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t count) {
     ExportVertexWeights record;
-    Quantise(influences, count, record);
+    if (count == 0)
+        return record;
+    JointWeight four[kMaxInfluences] = {{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}};
+    std::copy(influences, influences + std::min<std::size_t>(count, kMaxInfluences), four);
+    Quantise(four, record);
     return record;
 }
 
 std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLookup& lookup) {
-    // Each entry of the influence bone names is resolved once.
-    std::vector<int> jointOfEntry(model.influenceBoneNames.size(), -2);
-    auto jointOf = [&](std::uint32_t entry) {
-        if (entry == kNoInfluence || entry >= jointOfEntry.size())
-            return -1;
-        int& joint = jointOfEntry[entry];
-        if (joint == -2) {
-            const std::size_t found = lookup.JointOf(model.influenceBoneNames[entry].name);
-            joint = found == kNoJointIndex || found > static_cast<std::size_t>(kMaxFileCount) ? -1 : static_cast<int>(found);
-        }
-        return joint;
-    };
+    // Each entry of the influence bone names is resolved once; kNoInfluence
+    // lies past them all.
+    std::vector<int> jointOfEntry;
+    jointOfEntry.reserve(model.influenceBoneNames.size());
+    for (const VertexBoneName& name : model.influenceBoneNames) {
+        const std::size_t found = lookup.JointOf(name.name);
+        jointOfEntry.push_back(found == kNoJointIndex || found > static_cast<std::size_t>(kMaxFileCount)
+                                   ? -1
+                                   : static_cast<int>(found));
+    }
+    auto jointOf = [&](std::uint32_t entry) { return entry < jointOfEntry.size() ? jointOfEntry[entry] : -1; };
 
     std::vector<ExportVertexWeights> records(model.vertices.size());
-    for (std::size_t v = 0; v < model.vertices.size(); ++v) {
+    static const VertexInfluences kNone;
+    for (std::size_t v = 0; v < records.size(); ++v) {
         const std::uint8_t boneId = model.vertices[v].boneId;
-        static const VertexInfluences kNone;
         const VertexInfluences& influences = v < model.vertexInfluences.size() ? model.vertexInfluences[v] : kNone;
         const JointWeight weights[kMaxInfluences] = {
             {boneId == 255 ? -1 : boneId, influences.weights[0]},
@@ -146,7 +158,7 @@ std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLo
             {jointOf(influences.bones[1]), influences.weights[2]},
             {jointOf(influences.bones[2]), influences.weights[3]},
         };
-        Quantise(weights, kMaxInfluences, records[v]);
+        Quantise(weights, records[v]);
     }
     return records;
 }

@@ -38,9 +38,9 @@ const FuzzFixture kFixtures[] = {
     {"pivot_takes.fbx", true},           {"pre_rotation_takes.fbx", true}, {"same_named_bones.gltf", true},
 };
 
-// A hundred and fifty of each: the whole run stays within a couple of minutes
+// Three hundred of each: the whole run stays within about three minutes
 // under the sanitizers on two cores.
-const int kMutantsPerFixture = 150;
+const int kMutantsPerFixture = 300;
 const char kReadTimeout[] = "20"; // seconds
 // A run may take its read's time and then the planning and export.
 const double kRunLimitSeconds = 60;

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <ostream>
 #include <vector>
 
+#include "reference_quantisation.h"
 #include "skeleton/vertex_weights.h"
 
 namespace {
@@ -134,6 +136,35 @@ TEST(QuantiseShares, StayWithinAPartOfTheWeights) {
             const auto part = parts.find(influence.joint);
             const double share = part == parts.end() ? 0.0 : part->second / 255.0;
             ASSERT_NEAR(share, influence.weight / total, 1.0 / 255.0) << "round " << round;
+        }
+    }
+}
+
+// Byte for byte the plain way's record, over many random vertices of one to
+// four influences: ties, joints twice, unbound and unbindable joints, weights
+// that are not numbers, negative, zero, tiny or huge.
+TEST(QuantiseShares, MatchThePlainWayByteForByte) {
+    std::mt19937 random(7);
+    const float kWeights[] = {0.0f, -0.5f, kNaN, std::numeric_limits<float>::infinity(), 1e-40f, 3.4e38f, 0.25f,
+                              0.5f, 1.0f / 3, 1.0f};
+    auto weight = [&]() {
+        const unsigned pick = random() % 20;
+        return pick < 10 ? kWeights[pick] : float(random() % 1000) / 997.0f;
+    };
+    auto joint = [&]() {
+        const unsigned pick = random() % 16;
+        return pick == 0 ? -1 : pick == 1 ? 200 : int(random() % (pick < 6 ? 3 : 130));
+    };
+    for (int round = 0; round < 200000; ++round) {
+        JointWeight influences[4];
+        const std::size_t count = 1 + random() % 4;
+        for (std::size_t k = 0; k < count; ++k)
+            influences[k] = {joint(), weight()};
+        const ExportVertexWeights record = QuantiseWeights(influences, count);
+        const ExportVertexWeights expected = ReferenceQuantisation(influences, count);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(int(record.boneIds[k]), int(expected.boneIds[k])) << "round " << round << ", id " << k;
+            ASSERT_EQ(int(record.weights[k]), int(expected.weights[k])) << "round " << round << ", weight " << k;
         }
     }
 }
