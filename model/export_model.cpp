@@ -4,10 +4,10 @@ namespace {
 
 // The summary file property "Comments", when it is a narrow string.
 std::string SceneComment(Interface* ip) {
-    PROPSPEC spec{};
-    spec.ulKind = PRSPEC_PROPID;
-    spec.propid = PIDSI_COMMENTS;
-    const int index = ip->FindProperty(PROPSET_SUMMARYINFO, &spec);
+    PROPSPEC comments{};
+    comments.ulKind = PRSPEC_PROPID;
+    comments.propid = PIDSI_COMMENTS;
+    const int index = ip->FindProperty(PROPSET_SUMMARYINFO, &comments);
     const PROPVARIANT* value = index >= 0 ? ip->GetPropertyVariant(PROPSET_SUMMARYINFO, index) : nullptr;
     return value && value->vt == VT_LPSTR && value->pszVal ? value->pszVal : "";
 }
