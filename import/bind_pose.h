@@ -25,6 +25,6 @@ struct BindPose {
 // world of the mesh's node without animation, or, where the source's joints
 // stand in the bind pose as they are (every bone's own world times its
 // offset the same), that common transform, so the rest is what the source
-// shows. A bind matrix that is not a usable number,
-// or singular, binds nothing: that joint rests at its own transform.
+// shows. A bind matrix that is not a usable number, or singular, binds
+// nothing: that joint rests at its own transform.
 BindPose FindBindPose(const ImportedScene& scene);
