@@ -18,9 +18,10 @@ struct JointWeight {
 
 // The extension record of a vertex whose influences (at most four are
 // looked at) are given strongest first: influences[0] is the joint of the
-// vertex record's own boneId (-1 when the vertex is unbound). Influences on no joint or on joints past the
-// ones a vertex can name, and weights that are not positive numbers, are left
-// out; influences on one joint are added up; the rest are normalised and
+// vertex record's own boneId (-1 when the vertex is unbound). Influences on
+// no joint or on joints past the ones a vertex can name, and weights that
+// are not positive numbers, are left out; influences on one joint are added
+// up; the rest are normalised and
 // turned into parts of 255 that add up to 255 exactly (largest remainder,
 // earlier influences first on ties). An influence whose part comes out 0 is
 // left out. A bound vertex with nothing to weigh gets all of 255.
