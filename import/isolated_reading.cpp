@@ -139,9 +139,12 @@ void BoundChild(pid_t parent, std::uint64_t addressSpace, int fd) {
 bool ReadUntil(int fd, Clock::time_point deadline, std::vector<std::uint8_t>& bytes) {
     std::uint8_t buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        const auto rest = deadline - Clock::now();
+        if (rest <= Clock::duration::zero())
             return false;
+        // Rounded up: poll waits whole milliseconds, and the deadline is not
+        // there before it has passed.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(rest).count();
         pollfd wait{fd, POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 60000)));
         if (ready < 0 && errno != EINTR)

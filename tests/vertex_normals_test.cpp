@@ -207,10 +207,10 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnFansWithManySmoothingBytes) {
     }
 }
 
-// A model large enough to be smoothed in two vertex ranges at once: corners
-// of triangles across the split, cancelling pairs in either range and
-// repeated corners are the full scan's, bit for bit.
-TEST_F(VertexNormals, BitIdenticalToFullScanWhenSmoothedInTwoRanges) {
+// A larger random model, mostly near neighbours with some triangles across
+// it: cancelling pairs at either end and repeated corners are the full
+// scan's, bit for bit.
+TEST_F(VertexNormals, BitIdenticalToFullScanOnALargeModel) {
     std::mt19937 random(4242);
     const int vertexCount = 800;
     std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
