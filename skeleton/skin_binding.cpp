@@ -55,8 +55,13 @@ void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int 
     for (int j = 0; j < assigned; ++j) {
         const float weight = data->GetBoneWeight(point, j);
         const int bone = data->GetAssignedBone(point, j);
-        if (hasName(bone))
-            named.push_back({bone, weight});
+        if (!hasName(bone))
+            continue;
+        // Filled in place: a pair put together on the stack and copied in
+        // whole waits for its two halves to be stored.
+        BoneWeight<int>& candidate = named.emplace_back();
+        candidate.bone = bone;
+        candidate.weight = weight;
     }
     StrongestBones(named, count, strongest);
 }

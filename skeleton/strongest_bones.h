@@ -33,12 +33,17 @@ void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count
     // The usual vertex has no more bones than are asked for, and numbers for
     // weights: then the passes come to a stable sort, heaviest first.
     if (candidates.size() <= count && AllNumbers(candidates)) {
+        // Field by field: the candidates were just stored that way, and a
+        // pair read back whole waits for both halves to land.
         for (const BoneWeight<Bone>& candidate : candidates) {
+            const Bone bone = candidate.bone;
+            const float weight = candidate.weight;
             std::size_t at = strongest.size();
-            strongest.push_back(candidate);
-            for (; at > 0 && strongest[at - 1].weight < candidate.weight; --at)
+            strongest.emplace_back();
+            for (; at > 0 && strongest[at - 1].weight < weight; --at)
                 strongest[at] = strongest[at - 1];
-            strongest[at] = candidate;
+            strongest[at].bone = bone;
+            strongest[at].weight = weight;
         }
         candidates.clear();
         return;

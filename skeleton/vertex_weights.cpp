@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "model/file_rules.h"
 
@@ -18,7 +18,36 @@ const int kMaxInfluences = 4;
 
 bool Bindable(int joint) { return joint >= 0 && static_cast<std::size_t>(joint) < kBindableJoints; }
 
-bool Weighs(float weight) { return std::isfinite(weight) && weight > 0.0f; }
+// A positive finite number: its bits, read as an unsigned number, lie
+// between those of zero and infinity (a sign bit or a NaN lies beyond).
+// One comparison, no branch.
+bool Weighs(float weight) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &weight, sizeof bits);
+    return bits - 1u < 0x7f7fffffu;
+}
+
+// Whether all four joints are bindable. Or-ed together, their bits lie
+// below the limit only if each does (and none is negative); the limit being
+// a power of two, the converse holds too.
+bool AllBindable(int j0, int j1, int j2, int j3) {
+    static_assert((kBindableJoints & (kBindableJoints - 1)) == 0, "a power of two");
+    return static_cast<std::uint32_t>(j0 | j1 | j2 | j3) < kBindableJoints;
+}
+
+// Whether all four weights are positive finite numbers, tested as Weighs
+// does, four at once: or-ed together, the bits lie below the bound only if
+// each does. Weights of 2 and more can fail it where each weighs; such a
+// vertex takes the longer way, which comes to the same.
+bool AllWeigh(const JointWeight (&influences)[kMaxInfluences]) {
+    std::uint32_t below = 0;
+    for (const JointWeight& influence : influences) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &influence.weight, sizeof bits);
+        below |= bits - 1u;
+    }
+    return below < 0x7f7fffffu;
+}
 
 // An influence past the strongest into its slot: its joint and weight when
 // it counts, none and nothing when it does not.
@@ -48,6 +77,33 @@ void Order(int& partA, int& jointA, int& partB, int& jointB) {
     jointB = exchange ? ja : jb;
 }
 
+// The parts that get one of the bytes left over, as bits (part k at bit
+// k), by how many are left over (0 to 4) and by which remainders are larger
+// than which (bit 0: r1 > r0, then r2 > r0, r3 > r0, r2 > r1, r3 > r1 and
+// r3 > r2). A part's rank is the number of remainders larger than its own
+// plus the equal ones of earlier parts; the parts ranked below the number
+// left over get one each.
+struct LeftOverBytes {
+    std::uint8_t parts[5][64];
+
+    constexpr LeftOverBytes() : parts{} {
+        for (int left = 0; left <= 4; ++left)
+            for (unsigned larger = 0; larger < 64; ++larger) {
+                const int above[6] = {int(larger & 1u),      int(larger >> 1 & 1u), int(larger >> 2 & 1u),
+                                      int(larger >> 3 & 1u), int(larger >> 4 & 1u), int(larger >> 5 & 1u)};
+                const int rank[kMaxInfluences] = {above[0] + above[1] + above[2],
+                                                  (1 - above[0]) + above[3] + above[4],
+                                                  (1 - above[1]) + (1 - above[3]) + above[5],
+                                                  (1 - above[2]) + (1 - above[4]) + (1 - above[5])};
+                unsigned given = 0;
+                for (int k = 0; k < kMaxInfluences; ++k)
+                    given |= unsigned(rank[k] < left) << k;
+                parts[left][larger] = static_cast<std::uint8_t>(given);
+            }
+    }
+};
+constexpr LeftOverBytes kLeftOverBytes;
+
 // Four influences into a record that holds no weights yet. Each keeps a slot
 // of its own, in order: a slot that weighs nothing gets no byte and is left
 // out, as if the others had moved up, and the weights are added in the same
@@ -59,14 +115,14 @@ void Order(int& partA, int& jointA, int& partB, int& jointB) {
 // are parts that weigh) go one each to the largest remainders, the earlier
 // part first on a tie; a part that weighs nothing has no remainder and
 // never gets one.
-void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVertexWeights& record) {
+inline void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVertexWeights& record) {
     int j0 = influences[0].joint, j1 = influences[1].joint, j2 = influences[2].joint, j3 = influences[3].joint;
     double w0 = influences[0].weight, w1 = influences[1].weight, w2 = influences[2].weight,
            w3 = influences[3].weight;
     // The usual vertex of four bones: each counts, on a joint of its own.
-    const bool distinct = j1 != j0 && j2 != j0 && j2 != j1 && j3 != j0 && j3 != j1 && j3 != j2;
-    if (!(distinct && Bindable(j0) && Bindable(j1) && Bindable(j2) && Bindable(j3) && Weighs(influences[0].weight) &&
-          Weighs(influences[1].weight) && Weighs(influences[2].weight) && Weighs(influences[3].weight))) {
+    // Tested all at once, as one branch.
+    const bool distinct = (j1 != j0) & (j2 != j0) & (j2 != j1) & (j3 != j0) & (j3 != j1) & (j3 != j2);
+    if (!(distinct & AllBindable(j0, j1, j2, j3) & AllWeigh(influences))) {
         const bool strongestBound = Bindable(j0);
         j0 = strongestBound ? j0 : -1;
         w0 = strongestBound && Weighs(influences[0].weight) ? w0 : 0.0;
@@ -87,39 +143,44 @@ void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVertexWeigh
         return;
     }
 
-    const double s0 = 255.0 * w0 / total, s1 = 255.0 * w1 / total, s2 = 255.0 * w2 / total,
-                 s3 = 255.0 * w3 / total;
-    // Shares are not negative: the casts are floors.
-    int p0 = static_cast<int>(s0), p1 = static_cast<int>(s1), p2 = static_cast<int>(s2), p3 = static_cast<int>(s3);
-    const double r0 = s0 - p0, r1 = s1 - p1, r2 = s2 - p2, r3 = s3 - p3;
+    // In a loop of four the compiler pairs the divisions.
+    const double w[kMaxInfluences] = {w0, w1, w2, w3};
+    int p[kMaxInfluences];
+    double r[kMaxInfluences];
+    for (int k = 0; k < kMaxInfluences; ++k) {
+        const double share = 255.0 * w[k] / total;
+        p[k] = static_cast<int>(share); // shares are not negative: the cast is a floor
+        r[k] = share - p[k];
+    }
+    int p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+    const double r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
     const int leftOver = 255 - (p0 + p1 + p2 + p3);
-    // A part's rank: the remainders larger than its own, and the equal ones
-    // of earlier parts. Which is larger is a coin toss to the processor, so
-    // no branch asks it.
-    const int above01 = r1 > r0, above02 = r2 > r0, above03 = r3 > r0, above12 = r2 > r1, above13 = r3 > r1,
-              above23 = r3 > r2;
-    p0 += above01 + above02 + above03 < leftOver;
-    p1 += (1 - above01) + above12 + above13 < leftOver;
-    p2 += (1 - above02) + (1 - above12) + above23 < leftOver;
-    p3 += (1 - above03) + (1 - above13) + (1 - above23) < leftOver;
+    // Which remainders are larger than which, as six bits; which is larger
+    // is a coin toss to the processor, so no branch asks it.
+    const unsigned larger = unsigned(r1 > r0) | unsigned(r2 > r0) << 1 | unsigned(r3 > r0) << 2 |
+                            unsigned(r2 > r1) << 3 | unsigned(r3 > r1) << 4 | unsigned(r3 > r2) << 5;
+    const unsigned given = kLeftOverBytes.parts[leftOver < 0 ? 0 : leftOver > 4 ? 4 : leftOver][larger];
+    p0 += static_cast<int>(given & 1u);
+    p1 += static_cast<int>(given >> 1 & 1u);
+    p2 += static_cast<int>(given >> 2 & 1u);
+    p3 += static_cast<int>(given >> 3);
 
-    // The others strongest first (a stable sort of three), those whose part
-    // came out 0 left out; the fourth's part is what is left of 255.
-    Order(p1, j1, p2, j2);
-    Order(p2, j2, p3, j3);
-    Order(p1, j1, p2, j2);
+    // The others strongest first (a stable sort of three, seldom needed:
+    // the influences come strongest first, so the parts mostly do too),
+    // those whose part came out 0 left out; the fourth's part is what is
+    // left of 255.
+    if (p1 < p2 || p2 < p3) {
+        Order(p1, j1, p2, j2);
+        Order(p2, j2, p3, j3);
+        Order(p1, j1, p2, j2);
+    }
     assert(p0 + p1 + p2 + p3 == 255);
     record.weights[0] = static_cast<std::uint8_t>(p0);
-    if (p1 > 0) {
-        record.boneIds[0] = static_cast<std::int8_t>(j1);
-        record.weights[1] = static_cast<std::uint8_t>(p1);
-    }
-    if (p2 > 0) {
-        record.boneIds[1] = static_cast<std::int8_t>(j2);
-        record.weights[2] = static_cast<std::uint8_t>(p2);
-    }
-    if (p3 > 0)
-        record.boneIds[2] = static_cast<std::int8_t>(j3);
+    record.weights[1] = static_cast<std::uint8_t>(p1);
+    record.weights[2] = static_cast<std::uint8_t>(p2);
+    record.boneIds[0] = static_cast<std::int8_t>(p1 > 0 ? j1 : -1);
+    record.boneIds[1] = static_cast<std::int8_t>(p2 > 0 ? j2 : -1);
+    record.boneIds[2] = static_cast<std::int8_t>(p3 > 0 ? j3 : -1);
 }
 
 } // namespace
