@@ -33,13 +33,14 @@ void ShowMeshBox(INode* node, const char* text, UINT icon) {
 // True when every corner of every face names one of the mesh's vertices.
 bool VertexIndicesValid(const Mesh& mesh) {
     const DWORD numVerts = mesh.numVerts > 0 ? static_cast<DWORD>(mesh.numVerts) : 0;
+    // Valid meshes are the rule: every corner is looked at, without a branch
+    // per corner.
+    bool pastTheEnd = false;
     for (int f = 0; f < mesh.numFaces; ++f) {
-        for (DWORD v : mesh.faces[f].v) {
-            if (v >= numVerts)
-                return false;
-        }
+        const DWORD(&v)[3] = mesh.faces[f].v;
+        pastTheEnd |= (v[0] >= numVerts) | (v[1] >= numVerts) | (v[2] >= numVerts);
     }
-    return true;
+    return !pastTheEnd;
 }
 
 // True when the transform turns space inside out (negative determinant of its
@@ -108,6 +109,16 @@ bool FitsModel(const ExportModel& model, const Mesh& mesh, INode* node) {
     return true;
 }
 
+// p * m, row vector times matrix, the translation added last: the host
+// library's product, term for term in its order (so the same bits), worked
+// out in line: called, its two products per vertex, each result read back
+// from memory, took some 7% of a large export.
+Point3 Transformed(const Point3& p, const Matrix3& m) {
+    const Point3 x = m.GetRow(0), y = m.GetRow(1), z = m.GetRow(2), t = m.GetRow(3);
+    return Point3(p.x * x.x + p.y * y.x + p.z * z.x + t.x, p.x * x.y + p.y * y.y + p.z * z.y + t.y,
+                  p.x * x.z + p.y * y.z + p.z * z.z + t.z);
+}
+
 // Object space to the host's world (Z up) by the node, then to the file's
 // Y-up frame: two products one after the other, not one combined matrix,
 // which fixes how every position is rounded. With bones, each vertex gets an
@@ -117,7 +128,7 @@ void AppendVertices(ExportModel& model, const Mesh& mesh, const Matrix3& nodeToW
     const bool withBoneNames = options.exportBones;
     const bool withInfluences = options.exportBones && options.exportVertexWeights;
     for (int k = 0; k < mesh.numVerts; ++k) {
-        const Point3 position = (mesh.verts[k] * nodeToWorld) * axisConversion;
+        const Point3 position = Transformed(Transformed(mesh.verts[k], nodeToWorld), axisConversion);
         // Records are filled where they stay: a copy of a record assembled
         // field by field elsewhere stalls on reading back the fresh fields.
         ExportVertex& vertex = model.vertices.emplace_back();
@@ -172,9 +183,9 @@ void AppendGroup(ExportModel& model, INode* node, std::size_t firstTriangle, int
     ExportGroup group;
     group.materialIndex = materialIndex;
     CopyName(group.name, node->GetName());
-    group.triangleIndices.reserve(static_cast<std::size_t>(numFaces > 0 ? numFaces : 0));
-    for (int j = 0; j < numFaces; ++j)
-        group.triangleIndices.push_back(static_cast<std::uint16_t>(firstTriangle + j));
+    group.triangleIndices.resize(static_cast<std::size_t>(numFaces > 0 ? numFaces : 0));
+    for (std::size_t j = 0; j < group.triangleIndices.size(); ++j)
+        group.triangleIndices[j] = static_cast<std::uint16_t>(firstTriangle + j);
     group.numTriangles = static_cast<std::uint16_t>(group.triangleIndices.size());
     model.groups.push_back(std::move(group));
 }

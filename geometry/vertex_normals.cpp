@@ -110,7 +110,7 @@ private:
 // The host's Normalize, worked out here where the compiler can interleave
 // it with the sums: one call per triangle costs a tenth of the export.
 // Same operations in the same order, so the same bits.
-Point3 UnitOrZero(const Point3& p) {
+inline Point3 UnitOrZero(const Point3& p) {
     const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     if (!(length > 0.0f) || !std::isfinite(length))
         return Point3(0, 0, 0);
@@ -119,7 +119,7 @@ Point3 UnitOrZero(const Point3& p) {
 
 // Unit right-handed normal of the triangle's corner order A, B, C; zero for
 // a degenerate triangle.
-Point3 FaceNormal(const std::vector<ExportVertex>& vertices, const ExportTriangle& tri) {
+inline Point3 FaceNormal(const std::vector<ExportVertex>& vertices, const ExportTriangle& tri) {
     const Point3 a = PositionOf(vertices[tri.vertexIndices[0]]);
     const Point3 b = PositionOf(vertices[tri.vertexIndices[1]]);
     const Point3 p = PositionOf(vertices[tri.vertexIndices[2]]);
