@@ -18,14 +18,17 @@ const int kMaxInfluences = 4;
 
 bool Bindable(int joint) { return joint >= 0 && static_cast<std::size_t>(joint) < kBindableJoints; }
 
-// A positive finite number: its bits, read as an unsigned number, lie
-// between those of zero and infinity (a sign bit or a NaN lies beyond).
-// One comparison, no branch.
-bool Weighs(float weight) {
+// A weight's bits less one, as an unsigned number: below kWeighsBelow for
+// exactly the positive finite numbers (zero wraps around, a sign bit or a
+// NaN lies beyond). One comparison, no branch.
+std::uint32_t BitsLessOne(float weight) {
     std::uint32_t bits;
     std::memcpy(&bits, &weight, sizeof bits);
-    return bits - 1u < 0x7f7fffffu;
+    return bits - 1u;
 }
+const std::uint32_t kWeighsBelow = 0x7f7fffffu;
+
+bool Weighs(float weight) { return BitsLessOne(weight) < kWeighsBelow; }
 
 // Whether all four joints are bindable. Or-ed together, their bits lie
 // below the limit only if each does (and none is negative); the limit being
@@ -35,18 +38,15 @@ bool AllBindable(int j0, int j1, int j2, int j3) {
     return static_cast<std::uint32_t>(j0 | j1 | j2 | j3) < kBindableJoints;
 }
 
-// Whether all four weights are positive finite numbers, tested as Weighs
-// does, four at once: or-ed together, the bits lie below the bound only if
-// each does. Weights of 2 and more can fail it where each weighs; such a
-// vertex takes the longer way, which comes to the same.
+// Whether all four weights weigh, tested at once: or-ed together, the bits
+// lie below the bound only if each does. Weights of 2 and more can fail it
+// where each weighs; such a vertex takes the longer way, which comes to the
+// same.
 bool AllWeigh(const JointWeight (&influences)[kMaxInfluences]) {
     std::uint32_t below = 0;
-    for (const JointWeight& influence : influences) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &influence.weight, sizeof bits);
-        below |= bits - 1u;
-    }
-    return below < 0x7f7fffffu;
+    for (const JointWeight& influence : influences)
+        below |= BitsLessOne(influence.weight);
+    return below < kWeighsBelow;
 }
 
 // An influence past the strongest into its slot: its joint and weight when
