@@ -33,8 +33,8 @@ void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count
     // The usual vertex has no more bones than are asked for, and numbers for
     // weights: then the passes come to a stable sort, heaviest first.
     if (candidates.size() <= count && AllNumbers(candidates)) {
-        // Field by field: the bindings store each candidate that way just
-        // before, and a pair read back whole waits for both halves to land.
+        // Field by field: a candidate stored field by field just before and
+        // read back whole waits for both halves to land.
         for (const BoneWeight<Bone>& candidate : candidates) {
             const Bone bone = candidate.bone;
             const float weight = candidate.weight;
