@@ -51,6 +51,23 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
     return clips;
 }
 
+// The bones the program reports moved aside ("bone 'NAME' moved D aside,
+// ..."), each with its distance.
+std::map<std::string, double> MovedAside(const std::string& err) {
+    std::map<std::string, double> moved;
+    std::istringstream lines(err);
+    std::string line;
+    const std::string start = "bone '", middle = "' moved ";
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(start);
+        const std::size_t end = at == std::string::npos ? at : line.find(middle, at + start.size());
+        double distance = 0;
+        if (end != std::string::npos && std::sscanf(line.c_str() + end + middle.size(), "%lf", &distance) == 1)
+            moved[line.substr(at + start.size(), end - at - start.size())] = distance;
+    }
+    return moved;
+}
+
 Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
     Eigen::Affine3d a = Eigen::Affine3d::Identity();
     for (unsigned r = 0; r < 3; ++r)
@@ -172,7 +189,14 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     else
         EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
-    // Joints named after source nodes, at rest: the source's bind pose.
+    // Joints named after source nodes, at rest: the source's bind pose; a
+    // bone moved aside so that it is not merged with another is as far off
+    // as the program says.
+    const std::map<std::string, double> movedAside = MovedAside(run.err);
+    auto jointTolerance = [&](const std::string& name) {
+        const auto moved = movedAside.find(name);
+        return tolerance + (moved == movedAside.end() ? 0.0 : moved->second);
+    };
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
     for (std::size_t j = 0; j < file.joints.size(); ++j) {
@@ -180,7 +204,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
         if (!source.NodeBindWorld(FieldText(file.joints[j].name), &world))
             continue;
         sourceJoints.push_back(static_cast<int>(j));
-        EXPECT_TRUE(SameFrame(rest[j], ToEigen(WithoutScale(world)), tolerance))
+        EXPECT_TRUE(SameFrame(rest[j], ToEigen(WithoutScale(world)), jointTolerance(FieldText(file.joints[j].name))))
             << FieldText(file.joints[j].name) << " at rest";
     }
     ASSERT_FALSE(sourceJoints.empty());
@@ -202,12 +226,13 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             aiMatrix4x4 world, read;
             source.NodeWorld(name, at.clip, at.seconds, &world);
             const Eigen::Affine3d expected = ToEigen(WithoutScale(world));
-            EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, tolerance))
+            const double near = jointTolerance(name);
+            EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, near))
                 << name << " at " << seconds << " s, rest then key";
-            EXPECT_TRUE(SameFrame(added[static_cast<std::size_t>(j)], expected, tolerance))
+            EXPECT_TRUE(SameFrame(added[static_cast<std::size_t>(j)], expected, near))
                 << name << " at " << seconds << " s, position added";
             ASSERT_TRUE(written.NodeWorld(name, written.Clips() > 0 ? 0 : -1, seconds, &read)) << name;
-            EXPECT_TRUE(SameFrame(ToEigen(WithoutScale(read)), expected, tolerance))
+            EXPECT_TRUE(SameFrame(ToEigen(WithoutScale(read)), expected, near))
                 << name << " at " << seconds << " s, as assimp reads the file";
         }
 

@@ -160,6 +160,8 @@ TEST_P(BlendedSkin, followsTheSourcesSkinningAtEveryKey) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
                          ::testing::Values(SkinnedCase{"x/Testwuson.X", "Wuson_Walk"},
                                            SkinnedCase{"fbx/animation_with_skeleton.fbx", ""},
-                                           SkinnedCase{"x/anim_test.x", ""}));
+                                           SkinnedCase{"x/anim_test.x", ""},
+                                           // Its still root joint and animated joint share a place.
+                                           SkinnedCase{"gltf/simple_skin.gltf", ""}));
 
 } // namespace

@@ -51,8 +51,10 @@ aiVector3D Vector(const aiVectorKey* keys, unsigned count, double time) {
 aiQuaternion Rotation(const aiQuatKey* keys, unsigned count, double time) {
     double u = 0;
     const unsigned k = Bracket(keys, count, time, &u);
+    // A key's rotation is its quaternion made unit length, on a key as
+    // between two (some files store them rounded off the unit sphere).
     if (u == 0)
-        return keys[k].mValue;
+        return aiQuaternion(keys[k].mValue).Normalize();
     aiQuaternion out;
     aiQuaternion::Interpolate(out, keys[k].mValue, keys[k + 1].mValue, static_cast<float>(u));
     return out.Normalize();
