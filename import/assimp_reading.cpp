@@ -4,6 +4,7 @@
 #include "import/assimp_reading.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -249,8 +250,11 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
     for (unsigned a = 0; a < source->mNumAnimations; ++a) {
         const aiAnimation& animation = *source->mAnimations[a];
         const double ticksPerSecond = TicksPerSecond(animation);
-        scene.clips.push_back(
-            ImportedClip{animation.mName.C_Str(), animation.mDuration / ticksPerSecond, {}, ticksPerSecond});
+        // A clip without keys can come with a negative length (assimp's
+        // reading of a still .ms3d does): it lasts no time.
+        const double seconds = animation.mDuration / ticksPerSecond;
+        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), std::isfinite(seconds) && seconds > 0 ? seconds : 0,
+                                           {}, ticksPerSecond});
     }
     ReadSkinsAndChannels(*source, scene);
     FoldPivotHelpers(scene);

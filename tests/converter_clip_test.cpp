@@ -189,4 +189,18 @@ TEST_F(ClipSwitches, infoListsBonesAndClips) {
     EXPECT_EQ(Program({"--info", "--clip", "Jump", kWuson}).status, 2);
 }
 
+// A file of a still pose reads back with a clip that lasts no time (assimp
+// gives its clip a negative length).
+TEST_F(ClipSwitches, aStillFileReadsBackWithAClipOfNoLength) {
+    const std::string still = dir / "still.ms3d";
+    ASSERT_EQ(Program({std::string(MS3D_MODELS_DIR) + "/gltf/quad_skin.glb", still}).status, 0);
+    const Result info = Program({"--info", still});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const std::size_t clips = info.out.find("Clips: 1\n");
+    ASSERT_NE(clips, std::string::npos) << info.out;
+    const std::string table = info.out.substr(clips, info.out.find("Skinned", clips) - clips);
+    EXPECT_NE(table.find(" 0.000 s"), std::string::npos) << table;
+    EXPECT_EQ(table.find('-'), std::string::npos) << table;
+}
+
 } // namespace
