@@ -51,6 +51,14 @@ public:
     // binding used).
     std::vector<VertexInfluences> vertexInfluences;
     std::vector<VertexBoneName> influenceBoneNames;
+    // Skin bindings' entries of influenceBoneNames by the modifier's bone
+    // index, as the latest binding to use each index made them: meshes
+    // skinned to one skeleton mostly list its bones in one order, and a
+    // bone of the same name reuses its entry.
+    std::vector<std::uint32_t> skinEntryOfBone;
+    // Physique bindings' entries of influenceBoneNames by bone node (whose
+    // name is the entry's).
+    std::unordered_map<INode*, std::uint32_t> physiqueEntryOfNode;
     // The scene's comments (the host's summary file property), "" for none.
     std::string comment;
     // With vertex weights, the file's extension after the joints: the

@@ -73,10 +73,10 @@ void StrongestBones(IPhyBlendedRigidVertex* vertex, std::size_t count, std::vect
 }
 
 // A vertex's bones past its strongest, as entries of the model's influence
-// bone names: each node gets its entry when first used.
+// bone names: each node gets its entry when first used in the export.
 class InfluenceNames {
 public:
-    explicit InfluenceNames(ExportModel& model) : model(model) {}
+    explicit InfluenceNames(ExportModel& model) : model(model), entryOfNode(model.physiqueEntryOfNode) {}
 
     void Record(std::size_t vertex, const std::vector<BoneWeight<INode*>>& strongest) {
         VertexInfluences& influences = model.vertexInfluences[vertex];
@@ -102,7 +102,7 @@ private:
     }
 
     ExportModel& model;
-    std::unordered_map<INode*, std::uint32_t> entryOfNode;
+    std::unordered_map<INode*, std::uint32_t>& entryOfNode;
 };
 
 void ShowWarning(const char* text, UINT icon) { MessageBoxA(nullptr, text, "Warning", MB_OK | icon); }

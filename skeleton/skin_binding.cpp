@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "host/iskin.h"
@@ -67,7 +68,9 @@ void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int 
 }
 
 // The point's bones past its strongest, as entries of the model's influence
-// bone names: each of the modifier's bones gets its entry when first used.
+// bone names: each of the modifier's bones gets its entry when first used,
+// the entry an earlier binding made for the same index when the name is the
+// same.
 class InfluenceNames {
 public:
     InfluenceNames(ExportModel& model, ISkin* skin, int bones)
@@ -94,10 +97,18 @@ private:
             return kNoInfluence;
         std::uint32_t& entry = entryOfBone[static_cast<std::size_t>(bone)];
         if (entry == kNoInfluence) {
-            entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
             VertexBoneName name;
             CopyName(name.name, skin->GetBoneName(bone));
-            model.influenceBoneNames.push_back(name);
+            std::vector<std::uint32_t>& earlier = model.skinEntryOfBone;
+            if (earlier.size() <= static_cast<std::size_t>(bone))
+                earlier.resize(static_cast<std::size_t>(bone) + 1, kNoInfluence);
+            std::uint32_t& reused = earlier[static_cast<std::size_t>(bone)];
+            if (reused == kNoInfluence ||
+                std::memcmp(model.influenceBoneNames[reused].name, name.name, sizeof name.name) != 0) {
+                reused = static_cast<std::uint32_t>(model.influenceBoneNames.size());
+                model.influenceBoneNames.push_back(name);
+            }
+            entry = reused;
         }
         return entry;
     }

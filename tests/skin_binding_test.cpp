@@ -254,6 +254,40 @@ TEST_F(SkinBinding, WithVertexWeightsThePointsFourStrongestBonesAreKept) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Meshes skinned to one skeleton share the entries of its bone names: a
+// later Skin reuses an earlier one's entry for a bone of the same index and
+// name, and makes its own where the index names another bone.
+TEST_F(SkinBinding, WithVertexWeightsLaterSkinsReuseEntriesOfTheSameBones) {
+    options.exportVertexWeights = true;
+    MemNode& chest = scene.AddNode("Chest").SetObject(scene.MakeBoneObject());
+    auto skinned = [&](const char* mesh, std::vector<MemNode*> bones) {
+        MemSkin* skin = scene.MakeSkin();
+        for (MemNode* bone : bones)
+            skin->AddBone(bone);
+        MemNode& node = MeshNode(mesh, 3);
+        skin->Context(&node).AddPoints(3, {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}});
+        node.AddModifier(skin);
+        Convert(node);
+    };
+    skinned("A", {&hip, &spine, &chest});
+    skinned("B", {&hip, &spine, &chest});
+    skinned("C", {&hip, &chest, &spine});
+    EXPECT_EQ(Entries(), std::vector<std::string>(9, "Hip"));
+    ASSERT_EQ(model.vertexInfluences.size(), 9u);
+    for (std::size_t v = 0; v < 9; ++v) {
+        const VertexInfluences& influences = model.vertexInfluences[v];
+        const std::string second = model.influenceBoneNames.at(influences.bones[0]).name;
+        const std::string third = model.influenceBoneNames.at(influences.bones[1]).name;
+        EXPECT_EQ(second, v < 6 ? "Spine" : "Chest") << "vertex " << v;
+        EXPECT_EQ(third, v < 6 ? "Chest" : "Spine") << "vertex " << v;
+        EXPECT_EQ(influences.bones[2], kNoInfluence);
+    }
+    // Spine and Chest for A and B; Chest and Spine again for C's swapped
+    // indices.
+    EXPECT_EQ(model.influenceBoneNames.size(), 4u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(SkinBinding, PointsWithoutUsableBoneGetTheInvalidIndexNoteAndStayEmpty) {
     MemSkin* skin = scene.MakeSkin();
     const int b0 = skin->AddBone(&hip);
