@@ -41,7 +41,6 @@ void MarkBones(const ImportedScene& scene, std::vector<ChosenNode>& nodes) {
 // parent went so takes the parent's stand-in as its joint's parent.
 void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZero, std::vector<ChosenNode>& nodes) {
     const std::size_t n = scene.nodes.size();
-    std::vector<NodeIndex> standIn(n, -1);
     std::vector<NodeIndex> joints; // in the order made
     PointGrid jointPlaces(kMergeDistance);
     for (std::size_t node = 0; node < n; ++node) {
@@ -54,14 +53,14 @@ void MergeJoints(const ImportedScene& scene, const std::vector<Affine>& worldAtZ
                 first = j;
         });
         if (first < joints.size())
-            standIn[node] = joints[first];
+            nodes[node].standIn = joints[first];
         NodeIndex parent = scene.nodes[node].parent;
         if (parent >= 0 && !nodes[static_cast<std::size_t>(parent)].bone)
             parent = -1;
-        if (parent >= 0 && standIn[static_cast<std::size_t>(parent)] >= 0)
-            parent = standIn[static_cast<std::size_t>(parent)];
+        if (parent >= 0 && nodes[static_cast<std::size_t>(parent)].standIn >= 0)
+            parent = nodes[static_cast<std::size_t>(parent)].standIn;
         nodes[node].jointParent = parent;
-        if (standIn[node] < 0) {
+        if (nodes[node].standIn < 0) {
             nodes[node].ownJoint = true;
             joints.push_back(static_cast<NodeIndex>(node));
             jointPlaces.Add(at);

@@ -19,6 +19,8 @@ struct ChosenNode {
     bool animated = false; // a channel in some clip of the file names it
     // For a bone: a joint of its own, not merged into an earlier one.
     bool ownJoint = false;
+    // For a bone merged away: the node whose joint it becomes; -1 otherwise.
+    std::int32_t standIn = -1;
     // For a bone: the node of its joint's parent joint; -1 for a root joint.
     std::int32_t jointParent = -1;
 };

@@ -36,33 +36,6 @@ std::vector<bool> MovingNodes(const ImportedScene& scene) {
     return moving;
 }
 
-// For each bone merged away, the joint it becomes: the first one made
-// closer than the merge distance at time 0, as bone choice finds it; -1
-// for the rest.
-std::vector<NodeIndex> StandIns(const BoneChoice& choice, const std::vector<Affine>& worldAtZero) {
-    std::vector<NodeIndex> standIn(choice.nodes.size(), -1);
-    std::vector<NodeIndex> joints;
-    PointGrid jointPlaces(kMergeDistance);
-    for (std::size_t node = 0; node < choice.nodes.size(); ++node) {
-        if (!choice.nodes[node].bone)
-            continue;
-        const Vec3d at = worldAtZero[node].Translation();
-        if (choice.nodes[node].ownJoint) {
-            joints.push_back(static_cast<NodeIndex>(node));
-            jointPlaces.Add(at);
-            continue;
-        }
-        std::size_t first = joints.size();
-        jointPlaces.ForEachNear(at, [&](std::size_t j) {
-            if (j < first && Distance(at, jointPlaces[j]) < kMergeDistance)
-                first = j;
-        });
-        if (first < joints.size())
-            standIn[node] = joints[first];
-    }
-    return standIn;
-}
-
 // An offset in the node's own frame that puts it clear of every other bone
 // at time 0 (places, with the node of each in placeNodes), a short step
 // along one of the world's axes; false when the node's frame cannot be
@@ -152,7 +125,6 @@ std::vector<std::string> SeparateMergingBones(ImportedScene& scene, const std::v
     for (int round = 0; round < 4; ++round) {
         const std::vector<Affine> worldAtZero = SourcePose(scene).World(firstClip, 0);
         const BoneChoice choice = ChooseBones(scene, worldAtZero);
-        const std::vector<NodeIndex> standIn = StandIns(choice, worldAtZero);
         PointGrid places(kClearance);
         std::vector<NodeIndex> placeNodes;
         for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
@@ -163,7 +135,7 @@ std::vector<std::string> SeparateMergingBones(ImportedScene& scene, const std::v
         }
         bool any = false;
         for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
-            const NodeIndex joint = standIn[node];
+            const NodeIndex joint = choice.nodes[node].standIn;
             if (joint < 0 || moving[node] == moving[static_cast<std::size_t>(joint)])
                 continue;
             // The one that never moves steps aside; one carrying meshes of
