@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "host/iphysique.h"
@@ -76,7 +75,7 @@ void StrongestBones(IPhyBlendedRigidVertex* vertex, std::size_t count, std::vect
 // bone names: each node gets its entry when first used in the export.
 class InfluenceNames {
 public:
-    explicit InfluenceNames(ExportModel& model) : model(model), entryOfNode(model.physiqueEntryOfNode) {}
+    explicit InfluenceNames(ExportModel& model) : model(model) {}
 
     void Record(std::size_t vertex, const std::vector<BoneWeight<INode*>>& strongest) {
         VertexInfluences& influences = model.vertexInfluences[vertex];
@@ -90,19 +89,18 @@ public:
 
 private:
     std::uint32_t EntryOf(INode* bone) {
-        const auto known = entryOfNode.find(bone);
-        if (known != entryOfNode.end())
+        const auto known = model.physiqueEntryOfNode.find(bone);
+        if (known != model.physiqueEntryOfNode.end())
             return known->second;
         const auto entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
         VertexBoneName name;
         CopyName(name.name, bone->GetName());
         model.influenceBoneNames.push_back(name);
-        entryOfNode.emplace(bone, entry);
+        model.physiqueEntryOfNode.emplace(bone, entry);
         return entry;
     }
 
     ExportModel& model;
-    std::unordered_map<INode*, std::uint32_t>& entryOfNode;
 };
 
 void ShowWarning(const char* text, UINT icon) { MessageBoxA(nullptr, text, "Warning", MB_OK | icon); }
