@@ -201,6 +201,27 @@ TEST_F(PhysiqueBinding, WithVertexWeightsBlendedVerticesKeepTheirFourStrongestBo
     EXPECT_EQ(name(tie.bones[1]), "-");
 }
 
+// Every mesh deformed by one bone shares that bone's entry.
+TEST_F(PhysiqueBinding, WithVertexWeightsMeshesShareTheEntriesOfTheirBones) {
+    options.exportVertexWeights = true;
+    for (const char* mesh : {"Arm", "Leg"}) {
+        MemNode& node = MeshNode(mesh, 3);
+        Deform(node)
+            .AddBlendedVertex({{&hip, 0.7f}, {&spine, 0.3f}})
+            .AddBlendedVertex({{&spine, 0.6f}, {&hip, 0.4f}})
+            .AddRigidVertex(&hip);
+        Convert(node);
+    }
+    ASSERT_EQ(model.influenceBoneNames.size(), 2u);
+    EXPECT_STREQ(model.influenceBoneNames[0].name, "Spine");
+    EXPECT_STREQ(model.influenceBoneNames[1].name, "Hip");
+    ASSERT_EQ(model.vertexInfluences.size(), 6u);
+    for (std::size_t mesh = 0; mesh < 2; ++mesh) {
+        EXPECT_EQ(model.vertexInfluences[3 * mesh].bones[0], 0u);
+        EXPECT_EQ(model.vertexInfluences[3 * mesh + 1].bones[0], 1u);
+    }
+}
+
 TEST_F(PhysiqueBinding, BlendedVertexAfterTheFirstIsBoundWithoutWarning) {
     MemNode& body = MeshNode("Body", 5);
     Deform(body)
