@@ -60,7 +60,7 @@ private:
 // strongest first: the first of them on equal weights. Nodes that are null
 // are passed over. candidates is scratch space, reused from vertex to vertex.
 void StrongestBones(IPhyBlendedRigidVertex* vertex, std::size_t count, std::vector<BoneWeight<INode*>>& candidates,
-                    std::vector<BoneWeight<INode*>>& strongest) {
+                    StrongestBoneList<INode*>& strongest) {
     candidates.clear();
     const int nodes = vertex->GetNumberNodes();
     for (int k = 0; k < nodes; ++k) {
@@ -77,11 +77,11 @@ class InfluenceNames {
 public:
     explicit InfluenceNames(ExportModel& model) : model(model) {}
 
-    void Record(std::size_t vertex, const std::vector<BoneWeight<INode*>>& strongest) {
+    void Record(std::size_t vertex, const StrongestBoneList<INode*>& strongest) {
         VertexInfluences& influences = model.vertexInfluences[vertex];
         influences = VertexInfluences();
         influences.weights[0] = strongest[0].weight;
-        for (std::size_t i = 1; i < strongest.size(); ++i) {
+        for (std::size_t i = 1; i < strongest.size; ++i) {
             influences.bones[i - 1] = EntryOf(strongest[i].bone);
             influences.weights[i] = strongest[i].weight;
         }
@@ -137,7 +137,8 @@ void BindPhysique(ExportModel& model, INode* node, Modifier* modifier, int first
     // With vertex weights a blended vertex keeps its four strongest bones.
     const bool weighted = !model.vertexInfluences.empty();
     InfluenceNames influences(model);
-    std::vector<BoneWeight<INode*>> candidates, strongest;
+    std::vector<BoneWeight<INode*>> candidates;
+    StrongestBoneList<INode*> strongest;
     for (int i = 0; i < count; ++i) {
         PhysiqueVertex vertex(context.get(), i);
         if (!vertex.get())

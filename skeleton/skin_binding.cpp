@@ -50,7 +50,7 @@ private:
 // normalising, no threshold), so a lone bone of weight 0 is still chosen.
 // named is scratch space, reused from point to point.
 void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int point, std::size_t count,
-                         std::vector<BoneWeight<int>>& named, std::vector<BoneWeight<int>>& strongest) {
+                         std::vector<BoneWeight<int>>& named, StrongestBoneList<int>& strongest) {
     named.clear();
     const int assigned = data->GetNumAssignedBones(point);
     for (int j = 0; j < assigned; ++j) {
@@ -76,18 +76,15 @@ public:
     InfluenceNames(ExportModel& model, ISkin* skin, int bones)
         : model(model), skin(skin), entryOfBone(static_cast<std::size_t>(bones > 0 ? bones : 0), kNoInfluence) {}
 
-    void Record(std::size_t vertex, const std::vector<BoneWeight<int>>& strongest) {
+    // A bone without an entry stays in its place as none: the vertex
+    // weights leave it out.
+    void Record(std::size_t vertex, const StrongestBoneList<int>& strongest) {
         VertexInfluences& influences = model.vertexInfluences[vertex];
-        influences = VertexInfluences();
         influences.weights[0] = strongest[0].weight;
-        std::size_t k = 0;
-        for (std::size_t i = 1; i < strongest.size(); ++i) {
-            const std::uint32_t entry = EntryOf(strongest[i].bone);
-            if (entry == kNoInfluence)
-                continue;
-            influences.bones[k] = entry;
-            influences.weights[k + 1] = strongest[i].weight;
-            ++k;
+        for (std::size_t i = 1; i < kMaxStrongestBones; ++i) {
+            const bool kept = i < strongest.size;
+            influences.bones[i - 1] = kept ? EntryOf(strongest[i].bone) : kNoInfluence;
+            influences.weights[i] = kept ? strongest[i].weight : 0.0f;
         }
     }
 
@@ -150,7 +147,8 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
     const bool weighted = !model.vertexInfluences.empty();
     InfluenceNames influences(model, skin.get(), bones);
     const NamedBones hasName(skin.get(), bones);
-    std::vector<BoneWeight<int>> named, strongest;
+    std::vector<BoneWeight<int>> named;
+    StrongestBoneList<int> strongest;
     for (int i = 0; i < points; ++i) {
         StrongestNamedBones(hasName, data, i, weighted ? 4 : 1, named, strongest);
         const int best = strongest.empty() ? -1 : strongest[0].bone;

@@ -196,30 +196,39 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
 }
 
 std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLookup& lookup) {
-    // Each entry of the influence bone names is resolved once; kNoInfluence
-    // lies past them all.
-    std::vector<int> jointOfEntry;
-    jointOfEntry.reserve(model.influenceBoneNames.size());
-    for (const VertexBoneName& name : model.influenceBoneNames) {
-        const std::size_t found = lookup.JointOf(name.name);
-        jointOfEntry.push_back(found == kNoJointIndex || found > static_cast<std::size_t>(kMaxFileCount)
-                                   ? -1
-                                   : static_cast<int>(found));
+    // Each entry of the influence bone names is resolved once, its joint
+    // kept one place on: the first place answers for kNoInfluence (which
+    // wraps around to it), the last for entries past them all.
+    const std::size_t entries = model.influenceBoneNames.size();
+    std::vector<int> jointOfEntry(entries + 2, -1);
+    for (std::size_t e = 0; e < entries; ++e) {
+        const std::size_t found = lookup.JointOf(model.influenceBoneNames[e].name);
+        if (found != kNoJointIndex && found <= static_cast<std::size_t>(kMaxFileCount))
+            jointOfEntry[e + 1] = static_cast<int>(found);
     }
-    auto jointOf = [&](std::uint32_t entry) { return entry < jointOfEntry.size() ? jointOfEntry[entry] : -1; };
+    const int* joints = jointOfEntry.data();
+    const auto past = static_cast<std::uint32_t>(std::min<std::size_t>(entries + 1, kNoInfluence));
+    auto jointOf = [joints, past](std::uint32_t entry) { return joints[std::min(entry + 1u, past)]; };
 
-    std::vector<ExportVertexWeights> records(model.vertices.size());
+    // The lists' own pointers and sizes are read once: the records' byte
+    // stores could otherwise be taken to change them.
+    const std::size_t count = model.vertices.size();
+    std::vector<ExportVertexWeights> records(count);
+    const ExportVertex* vertices = model.vertices.data();
+    const VertexInfluences* influences = model.vertexInfluences.data();
+    const std::size_t influenced = std::min(count, model.vertexInfluences.size());
+    ExportVertexWeights* record = records.data();
     static const VertexInfluences kNone;
-    for (std::size_t v = 0; v < records.size(); ++v) {
-        const std::uint8_t boneId = model.vertices[v].boneId;
-        const VertexInfluences& influences = v < model.vertexInfluences.size() ? model.vertexInfluences[v] : kNone;
+    for (std::size_t v = 0; v < count; ++v) {
+        const std::uint8_t boneId = vertices[v].boneId;
+        const VertexInfluences& vertex = v < influenced ? influences[v] : kNone;
         const JointWeight weights[kMaxInfluences] = {
-            {boneId == 255 ? -1 : boneId, influences.weights[0]},
-            {jointOf(influences.bones[0]), influences.weights[1]},
-            {jointOf(influences.bones[1]), influences.weights[2]},
-            {jointOf(influences.bones[2]), influences.weights[3]},
+            {boneId == 255 ? -1 : boneId, vertex.weights[0]},
+            {jointOf(vertex.bones[0]), vertex.weights[1]},
+            {jointOf(vertex.bones[1]), vertex.weights[2]},
+            {jointOf(vertex.bones[2]), vertex.weights[3]},
         };
-        Quantise(weights, records[v]);
+        Quantise(weights, record[v]);
     }
     return records;
 }
