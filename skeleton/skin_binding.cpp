@@ -24,24 +24,55 @@ const char* NameForMessage(INode* node) {
     return name ? name : "";
 }
 
-// Whether the modifier names each of its bones, asked once per bone rather
-// than once per assignment.
-class NamedBones {
+// The modifier's bones, each asked for its name once rather than once per
+// assignment: whether it has one and, with vertex weights, its entry in the
+// model's influence bone names. The entry is the one an earlier binding made
+// for the same index when the name is the same, else one of its own.
+class SkinBones {
 public:
-    NamedBones(ISkin* skin, int bones) : skin(skin), named(static_cast<std::size_t>(bones > 0 ? bones : 0)) {
-        for (std::size_t b = 0; b < named.size(); ++b)
-            named[b] = skin->GetBoneName(static_cast<int>(b)) != nullptr;
+    SkinBones(ExportModel& model, ISkin* skin, int bones, bool withEntries)
+        : skin(skin), named(static_cast<std::size_t>(bones > 0 ? bones : 0)) {
+        if (withEntries)
+            entryOfBone.resize(named.size(), kNoInfluence);
+        for (std::size_t b = 0; b < named.size(); ++b) {
+            const char* name = skin->GetBoneName(static_cast<int>(b));
+            named[b] = name != nullptr;
+            if (name && withEntries)
+                entryOfBone[b] = EntryNamed(model, b, name);
+        }
     }
 
-    bool operator()(int bone) const {
+    bool Named(int bone) const {
         if (bone >= 0 && static_cast<std::size_t>(bone) < named.size())
             return named[static_cast<std::size_t>(bone)];
         return skin->GetBoneName(bone) != nullptr;
     }
 
+    // kNoInfluence for a bone past the modifier's own.
+    std::uint32_t EntryOf(int bone) const {
+        const auto index = static_cast<std::size_t>(bone); // a negative bone lies past them all
+        return index < entryOfBone.size() ? entryOfBone[index] : kNoInfluence;
+    }
+
 private:
+    static std::uint32_t EntryNamed(ExportModel& model, std::size_t bone, const char* boneName) {
+        VertexBoneName name;
+        CopyName(name.name, boneName);
+        std::vector<std::uint32_t>& earlier = model.skinEntryOfBone;
+        if (earlier.size() <= bone)
+            earlier.resize(bone + 1, kNoInfluence);
+        std::uint32_t& entry = earlier[bone];
+        if (entry == kNoInfluence ||
+            std::memcmp(model.influenceBoneNames[entry].name, name.name, sizeof name.name) != 0) {
+            entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
+            model.influenceBoneNames.push_back(name);
+        }
+        return entry;
+    }
+
     ISkin* skin;
-    std::vector<bool> named; // per bone of the modifier
+    std::vector<bool> named;                // per bone of the modifier
+    std::vector<std::uint32_t> entryOfBone; // per bone of the modifier, with vertex weights
 };
 
 // The point's strongest assignments among the bones the modifier can name,
@@ -49,14 +80,14 @@ private:
 // weights keep the earlier assignment; weights are taken as they stand (no
 // normalising, no threshold), so a lone bone of weight 0 is still chosen.
 // named is scratch space, reused from point to point.
-void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int point, std::size_t count,
+void StrongestNamedBones(const SkinBones& bones, ISkinContextData* data, int point, std::size_t count,
                          std::vector<BoneWeight<int>>& named, StrongestBoneList<int>& strongest) {
     named.clear();
     const int assigned = data->GetNumAssignedBones(point);
     for (int j = 0; j < assigned; ++j) {
         const float weight = data->GetBoneWeight(point, j);
         const int bone = data->GetAssignedBone(point, j);
-        if (!hasName(bone))
+        if (!bones.Named(bone))
             continue;
         // Filled in place: a pair put together on the stack and copied in
         // whole waits for its two halves to be stored.
@@ -68,52 +99,17 @@ void StrongestNamedBones(const NamedBones& hasName, ISkinContextData* data, int 
 }
 
 // The point's bones past its strongest, as entries of the model's influence
-// bone names: each of the modifier's bones gets its entry when first used,
-// the entry an earlier binding made for the same index when the name is the
-// same.
-class InfluenceNames {
-public:
-    InfluenceNames(ExportModel& model, ISkin* skin, int bones)
-        : model(model), skin(skin), entryOfBone(static_cast<std::size_t>(bones > 0 ? bones : 0), kNoInfluence) {}
-
-    // A bone without an entry stays in its place as none: the vertex
-    // weights leave it out.
-    void Record(std::size_t vertex, const StrongestBoneList<int>& strongest) {
-        VertexInfluences& influences = model.vertexInfluences[vertex];
-        influences.weights[0] = strongest[0].weight;
-        for (std::size_t i = 1; i < kMaxStrongestBones; ++i) {
-            const bool kept = i < strongest.size;
-            influences.bones[i - 1] = kept ? EntryOf(strongest[i].bone) : kNoInfluence;
-            influences.weights[i] = kept ? strongest[i].weight : 0.0f;
-        }
+// bone names. A bone without an entry stays in its place as none: the vertex
+// weights leave it out.
+void RecordInfluences(VertexInfluences& influences, const StrongestBoneList<int>& strongest,
+                      const SkinBones& bones) {
+    influences.weights[0] = strongest[0].weight;
+    for (std::size_t i = 1; i < kMaxStrongestBones; ++i) {
+        const bool kept = i < strongest.size;
+        influences.bones[i - 1] = kept ? bones.EntryOf(strongest[i].bone) : kNoInfluence;
+        influences.weights[i] = kept ? strongest[i].weight : 0.0f;
     }
-
-private:
-    std::uint32_t EntryOf(int bone) {
-        if (bone < 0 || static_cast<std::size_t>(bone) >= entryOfBone.size())
-            return kNoInfluence;
-        std::uint32_t& entry = entryOfBone[static_cast<std::size_t>(bone)];
-        if (entry == kNoInfluence) {
-            VertexBoneName name;
-            CopyName(name.name, skin->GetBoneName(bone));
-            std::vector<std::uint32_t>& earlier = model.skinEntryOfBone;
-            if (earlier.size() <= static_cast<std::size_t>(bone))
-                earlier.resize(static_cast<std::size_t>(bone) + 1, kNoInfluence);
-            std::uint32_t& reused = earlier[static_cast<std::size_t>(bone)];
-            if (reused == kNoInfluence ||
-                std::memcmp(model.influenceBoneNames[reused].name, name.name, sizeof name.name) != 0) {
-                reused = static_cast<std::uint32_t>(model.influenceBoneNames.size());
-                model.influenceBoneNames.push_back(name);
-            }
-            entry = reused;
-        }
-        return entry;
-    }
-
-    ExportModel& model;
-    ISkin* skin;
-    std::vector<std::uint32_t> entryOfBone; // per modifier bone
-};
+}
 
 } // namespace
 
@@ -145,12 +141,11 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
 
     // With vertex weights a vertex keeps its four strongest bones.
     const bool weighted = !model.vertexInfluences.empty();
-    InfluenceNames influences(model, skin.get(), bones);
-    const NamedBones hasName(skin.get(), bones);
+    const SkinBones skinBones(model, skin.get(), bones, weighted);
     std::vector<BoneWeight<int>> named;
     StrongestBoneList<int> strongest;
     for (int i = 0; i < points; ++i) {
-        StrongestNamedBones(hasName, data, i, weighted ? 4 : 1, named, strongest);
+        StrongestNamedBones(skinBones, data, i, weighted ? 4 : 1, named, strongest);
         const int best = strongest.empty() ? -1 : strongest[0].bone;
         if (best == -1 || best > bones - 1) {
             ShowNote("%s Skinmodifier:\nVertex %d has invalid bone index (%d / %d)\nNot assigning vertex to any "
@@ -167,6 +162,6 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
         const std::size_t vertex = static_cast<std::size_t>(firstVertex + i);
         CopyName(model.vertexBoneNames[vertex].name, boneName);
         if (weighted)
-            influences.Record(vertex, strongest);
+            RecordInfluences(model.vertexInfluences[vertex], strongest, skinBones);
     }
 }

@@ -249,8 +249,9 @@ TEST_F(SkinBinding, WithVertexWeightsThePointsFourStrongestBonesAreKept) {
     EXPECT_EQ(weights(model.vertexInfluences[1]), (std::vector<float>{1.0f, 0, 0, 0}));
     EXPECT_EQ(names(model.vertexInfluences[2]), (std::vector<std::string>{"E", "-", "-"}));
     EXPECT_EQ(weights(model.vertexInfluences[2]), (std::vector<float>{0.75f, 0.25f, 0, 0}));
-    // Each bone's name is listed once, however many points name it.
-    EXPECT_EQ(model.influenceBoneNames.size(), 3u);
+    // Each bone the modifier names is listed once, however many points name
+    // it (none name D or F).
+    EXPECT_EQ(model.influenceBoneNames.size(), 6u);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -282,9 +283,9 @@ TEST_F(SkinBinding, WithVertexWeightsLaterSkinsReuseEntriesOfTheSameBones) {
         EXPECT_EQ(third, v < 6 ? "Chest" : "Spine") << "vertex " << v;
         EXPECT_EQ(influences.bones[2], kNoInfluence);
     }
-    // Spine and Chest for A and B; Chest and Spine again for C's swapped
-    // indices.
-    EXPECT_EQ(model.influenceBoneNames.size(), 4u);
+    // Hip, Spine and Chest for A and B; Chest and Spine again for C's
+    // swapped indices.
+    EXPECT_EQ(model.influenceBoneNames.size(), 5u);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
