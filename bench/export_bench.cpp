@@ -178,6 +178,7 @@ void BM_ExportLargestSkinned(benchmark::State& state) {
     BenchDir dir;
     const std::string path = (dir.path / "skinned.ms3d").string();
     CMs3dExporter exporter;
+    const double faultsBefore = PageFaults();
     for (auto _ : state) {
         std::vector<DialogAction> clicks = {ClickOn(IDC_GEOMETRY), ClickOn(IDC_MATERIALS), ClickOn(IDC_BONES)};
         if (weights)
@@ -186,6 +187,8 @@ void BM_ExportLargestSkinned(benchmark::State& state) {
         SetDialogActions(std::move(clicks));
         exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene);
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     state.counters["file_bytes"] = error ? 0.0 : double(size);
