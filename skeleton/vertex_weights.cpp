@@ -143,7 +143,8 @@ inline void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVert
         return;
     }
 
-    // In a loop of four the compiler pairs the divisions.
+    // Each share divided on its own: one multiplication by 255 / total
+    // would round some shares differently.
     const double w[kMaxInfluences] = {w0, w1, w2, w3};
     int p[kMaxInfluences];
     double r[kMaxInfluences];
