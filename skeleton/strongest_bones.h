@@ -32,14 +32,6 @@ struct StrongestBoneList {
     const BoneWeight<Bone>& operator[](std::size_t i) const { return bones[i]; }
 };
 
-template <class Bone>
-bool AllNumbers(const std::vector<BoneWeight<Bone>>& candidates) {
-    for (const BoneWeight<Bone>& candidate : candidates)
-        if (candidate.weight != candidate.weight)
-            return false;
-    return true;
-}
-
 // The count (at most four) strongest of the candidates, strongest first,
 // into strongest (emptied first; the candidates are reordered or emptied).
 // Each is the first of the highest weights left, as one pass of "the first,
@@ -53,24 +45,29 @@ void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count
     assert(count <= kMaxStrongestBones);
     strongest.clear();
     // The usual vertex has no more bones than are asked for, and numbers for
-    // weights: then the passes come to a stable sort, heaviest first.
-    if (candidates.size() <= count && AllNumbers(candidates)) {
+    // weights: then the passes come to a stable sort, heaviest first. A
+    // weight that is not a number, seen on the way, sends it the long way.
+    if (candidates.size() <= count) {
         BoneWeight<Bone>* sorted = strongest.bones;
         std::size_t size = 0;
+        bool numbers = true;
         for (const BoneWeight<Bone>& candidate : candidates) {
             // Field by field: a candidate stored field by field just before
             // and read back whole waits for both halves to land.
             const Bone bone = candidate.bone;
             const float weight = candidate.weight;
+            numbers &= weight == weight;
             std::size_t at = size++;
             for (; at > 0 && sorted[at - 1].weight < weight; --at)
                 sorted[at] = sorted[at - 1];
             sorted[at].bone = bone;
             sorted[at].weight = weight;
         }
-        strongest.size = size;
-        candidates.clear();
-        return;
+        if (numbers) {
+            strongest.size = size;
+            candidates.clear();
+            return;
+        }
     }
     while (strongest.size < count && !candidates.empty()) {
         std::size_t best = 0;
