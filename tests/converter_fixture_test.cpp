@@ -288,10 +288,7 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ConverterFixture, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = BareName(info.param);
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
+                             return TestName(BareName(info.param));
                          });
 
 // The glTF box has a hard edge at every side: each corner's normal in the

@@ -185,8 +185,6 @@ TEST_P(MutatedFixture, neverCrashesOrWritesANonFiniteFloatOrRunsPastItsLimit) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFixture, MutatedFixture, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<FuzzFixture>& info) {
-                             std::string name = info.param.path;
-                             name = name.substr(name.find_last_of('/') + 1);
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                             return name;
+                             const std::string path = info.param.path;
+                             return TestName(path.substr(path.find_last_of('/') + 1));
                          });

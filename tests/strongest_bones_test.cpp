@@ -2,12 +2,12 @@
 // short sort of the usual vertex and the long way of the rest agreeing.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "skeleton/strongest_bones.h"
 
 namespace {
@@ -53,12 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         StrongestCase{"not a number first", {{0, kNaN}, {1, 0.5f}, {2, 0.7f}}, 4, {0, 2, 1}},
         StrongestCase{"not a number between", {{0, 0.5f}, {1, kNaN}, {2, 0.7f}}, 4, {2, 0, 1}},
         StrongestCase{"not a number alone", {{0, kNaN}}, 1, {0}}),
-    [](const ::testing::TestParamInfo<StrongestCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<StrongestCase>& info) { return TestName(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,4 +158,11 @@ std::string SummaryText(int joints, int vertices, int faces, int materials, int 
            "\ntranslation keys:\t" + std::to_string(translationKeys) +
            "\nnumber of objects:\t" + std::to_string(objects) +
            "\n\nFor updates and other cool stuff:\n" + kSummaryWebAddress;
+}
+
+std::string TestName(std::string name) {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }

@@ -66,6 +66,10 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
 // or joints from a scene of 0..960 ticks at 160 ticks per frame, 30 fps.
 const std::vector<std::uint8_t>& EmptyExportBytes();
 
+// A case's name as a test's name: each character other than a letter or a
+// digit becomes '_'.
+std::string TestName(std::string name);
+
 // The summary text for the given counts, with the configured web address.
 std::string SummaryText(int joints, int vertices, int faces, int materials, int rotationKeys,
                         int translationKeys, int objects);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "reference_quantisation.h"
+#include "test_support.h"
 #include "skeleton/vertex_weights.h"
 
 namespace {
@@ -102,13 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {153, 102, 0}, {{0, 153}, {3, 102}}},
         QuantiseCase{"nothing to weigh", 0, {{0, 0.0f}}, {-1, -1, -1}, {255, 0, 0}, {{0, 255}}},
         QuantiseCase{"unbound with nothing", -1, {{-1, 0.0f}}, {-1, -1, -1}, {0, 0, 0}, {}}),
-    [](const ::testing::TestParamInfo<QuantiseCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<QuantiseCase>& info) { return TestName(info.param.name); });
 
 // Every share is within a part of 255 of the normalised weight, over many
 // random vertices: the bytes lose nothing but their rounding.
