@@ -47,12 +47,13 @@ public:
     std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
     std::vector<BoneRedirect> boneRedirects;
     // While vertex weights are exported: each vertex's further bones, parallel
-    // to vertices, naming bones of influenceBoneNames (one entry per bone a
-    // binding used).
+    // to vertices, as entries of influenceBoneNames (a Skin binding makes one
+    // for each bone its modifier names, a Physique binding one for each bone
+    // a vertex follows).
     std::vector<VertexInfluences> vertexInfluences;
     std::vector<VertexBoneName> influenceBoneNames;
     // Skin bindings' entries of influenceBoneNames by the modifier's bone
-    // index, as the latest binding to use each index made them: meshes
+    // index, as the latest binding with each index made them: meshes
     // skinned to one skeleton mostly list its bones in one order, and a
     // bone of the same name reuses its entry.
     std::vector<std::uint32_t> skinEntryOfBone;
