@@ -174,6 +174,7 @@ private:
         }
         std::vector<std::uint32_t> sourceVertex;
         const Mesh mesh = MakeHostMesh(posed, &sourceVertex);
+        CountInfluences(posed, sourceVertex);
         MemNode& host = scene.AddNode(names.Take(node.name, "Node"), parent);
         const std::uint32_t material = posed.material;
         host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(placement));
@@ -182,6 +183,19 @@ private:
         summary.meshes.push_back(HostMeshNode{host.GetName(), mesh.numVerts, mesh.numFaces, material});
         NoteMaterial(material);
         return first ? first : &host;
+    }
+
+    // How many of the source's bones weigh on each host vertex of a skinned
+    // mesh: as many as on its source vertex.
+    void CountInfluences(const ImportedMesh& mesh, const std::vector<std::uint32_t>& sourceVertex) {
+        std::vector<std::size_t> bones(mesh.positions.size(), 0);
+        for (const ImportedSkinBone& bone : mesh.skin)
+            for (const ImportedVertexWeight& w : bone.weights)
+                if (w.vertex < bones.size() && w.weight > 0.0f)
+                    ++bones[w.vertex];
+        for (std::uint32_t v : sourceVertex)
+            if (v < bones.size() && bones[v] > 0)
+                ++summary.influences[bones[v] <= 4 ? bones[v] : 0];
     }
 
     // The host mesh of source mesh m, made once however many nodes use it;

@@ -13,6 +13,8 @@
 //   out silently (its points and lines were counted when it was read).
 #pragma once
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct HostSceneSummary {
     // distinct host material.
     std::vector<std::uint32_t> materials;
     std::vector<std::string> bones;   // distinct bone names, first met first
+    // The skinned meshes' vertices by how many of the source's bones weigh
+    // on them (a weight above 0): [k] for k bones, [0] for more than four.
+    std::array<std::size_t, 5> influences{};
     std::vector<std::string> warnings;
 
     // False when the file gives the exporter nothing: no mesh and no bone.

@@ -14,22 +14,6 @@
 
 namespace {
 
-// How many bones weigh on each skinned vertex of the source's meshes.
-std::array<std::size_t, 5> InfluenceCounts(const ImportedScene& source) {
-    std::array<std::size_t, 5> counts{};
-    for (const ImportedMesh& mesh : source.meshes) {
-        std::vector<std::size_t> bones(mesh.positions.size(), 0);
-        for (const ImportedSkinBone& bone : mesh.skin)
-            for (const ImportedVertexWeight& w : bone.weights)
-                if (w.vertex < bones.size() && w.weight > 0.0f)
-                    ++bones[w.vertex];
-        for (std::size_t n : bones)
-            if (n > 0)
-                ++counts[n <= 4 ? n : 0];
-    }
-    return counts;
-}
-
 SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& summary,
                          const SimplificationOutcome& simplification) {
     SceneContents contents;
@@ -46,7 +30,7 @@ SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& su
     contents.bones = summary.bones;
     for (const ImportedClip& clip : source.clips)
         contents.clips.push_back({clip.name, clip.durationSeconds});
-    contents.influences = InfluenceCounts(source);
+    contents.influences = summary.influences;
     return contents;
 }
 

@@ -470,14 +470,17 @@ TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
     EXPECT_NE(out2.str().find("Clips: 1\n"), std::string::npos);
     EXPECT_NE(out2.str().find("5.500 s"), std::string::npos);
 
-    // How many bones weigh on each skinned vertex: the file keeps four.
+    // How many of the source's bones weigh on each skinned vertex (the file
+    // keeps four), counted over the vertices the file holds: the source's
+    // 4224 vertices weld into 4220.
     std::ostringstream out4, err4;
     ASSERT_EQ(RunExportCommand({"--info", kModels + "/fbx/animation_with_skeleton.fbx"}, out4, err4), kExitWritten);
-    EXPECT_NE(out4.str().find("Skinned vertices: 4224\n"
+    EXPECT_NE(out4.str().find("Total: 4220 vertices"), std::string::npos) << out4.str();
+    EXPECT_NE(out4.str().find("Skinned vertices: 4220\n"
                               "         bones  vertices\n"
                               "             3       628\n"
                               "             4       713\n"
-                              "   more than 4      2883\n"),
+                              "   more than 4      2879\n"),
               std::string::npos)
         << out4.str();
 
