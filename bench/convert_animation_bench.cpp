@@ -14,8 +14,8 @@
 
 #include "geometry/node_collector.h"
 #include "host/win32_standin.h"
-#include "import/host_scene.h"
-#include "import/skeleton_plan.h"
+#include "import/hosting/host_scene.h"
+#include "import/skeleton/skeleton_plan.h"
 #include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"

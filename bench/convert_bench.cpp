@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "import/isolated_reading.h"
+#include "import/reading/isolated_reading.h"
 #include "tools/export_command.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "import/isolated_reading.h"
-#include "import/mesh_simplification.h"
+#include "import/reading/isolated_reading.h"
+#include "import/fitting/mesh_simplification.h"
 #include "large_model.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The scene as the reader found it in a source file: plain records with
 // counts and indices, in the source's own frame and units. assimp's scene is
-// turned into these in one pass (import/assimp_reading.cpp); everything after
+// turned into these in one pass (import/reading/assimp_reading.cpp); everything after
 // that (the host scene, --info) works on them and never sees assimp.
 //
 // Frames: positions, normals and node transforms are in the source's frame
 // as assimp hands it (for most formats Y up). The change to the host's Z-up
-// frame happens in one place only, import/frame_change.cpp.
+// frame happens in one place only, import/hosting/frame_change.cpp.
 #pragma once
 
 #include <array>
@@ -42,7 +42,7 @@ struct ImportedMesh {
     std::vector<SourceTriangle> triangles;
     // Bone names only, for --info; weights come with skinning.
     std::vector<std::string> bones;
-    // The bones with their weights, for skinning (import/animation_reading.cpp).
+    // The bones with their weights, for skinning (import/reading/animation_reading.cpp).
     std::vector<ImportedSkinBone> skin;
 };
 

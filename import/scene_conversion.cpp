@@ -3,13 +3,14 @@
 #include <set>
 #include <utility>
 
-#include "import/isolated_reading.h"
-#include "import/joint_separation.h"
-#include "import/model_comment.h"
-#include "import/skeleton_plan.h"
-#include "import/texture_gathering.h"
-#include "import/texture_placement.h"
-#include "import/written_textures.h"
+#include "import/reading/isolated_reading.h"
+#include "import/skeleton/clip_choice.h"
+#include "import/skeleton/joint_separation.h"
+#include "import/hosting/model_comment.h"
+#include "import/skeleton/skeleton_plan.h"
+#include "import/textures/texture_gathering.h"
+#include "import/textures/texture_placement.h"
+#include "import/textures/written_textures.h"
 #include "model/file_rules.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The converter's one entry: a scene file and the command line's choices in;
 // the in-memory host's scene and what the program tells the user out. Behind
 // it, in order: the file read in a child process
-// (import/isolated_reading.h), the clips chosen (import/clip_choice.h), the
-// skeleton planned (import/skeleton_plan.h) and the host scene built
-// (import/host_scene.h); after the export, the textures placed beside the
-// file (import/texture_placement.h).
+// (import/reading/isolated_reading.h), the clips chosen (import/skeleton/clip_choice.h), the
+// skeleton planned (import/skeleton/skeleton_plan.h) and the host scene built
+// (import/hosting/host_scene.h); after the export, the textures placed beside the
+// file (import/textures/texture_placement.h).
 #pragma once
 
 #include <array>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "import/clip_choice.h"
-#include "import/host_scene.h"
+#include "import/clip_frames.h"
+#include "import/hosting/host_scene.h"
 #include "import/imported_scene.h"
-#include "import/isolated_reading.h"
-#include "import/texture_gathering.h"
-#include "import/mesh_simplification.h"
+#include "import/reading/isolated_reading.h"
+#include "import/textures/texture_gathering.h"
+#include "import/fitting/mesh_simplification.h"
 #include "memhost/memory_scene.h"
 #include "model/file_rules.h"
 
@@ -82,12 +82,12 @@ struct SceneConversion {
 // scene empty; so does a bone whose rest pose is not a number, after the
 // reader's warnings. A file with nothing to convert sets error after the rest.
 // The scene's comment names the file and, with --clip all, the clips' frames
-// (import/model_comment.h).
+// (import/hosting/model_comment.h).
 // The scene owns everything made.
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 
 // After the export to outputPath: puts beside it the textures the written
-// file names (import/texture_placement.h), read back from the file the
+// file names (import/textures/texture_placement.h), read back from the file the
 // export wrote (WrittenFilePath, model/file_rules.h). Returns one warning per
 // texture not placed.
 std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);

@@ -6,7 +6,7 @@
 #include <exception>
 #include <new>
 
-#include "import/isolated_reading.h"
+#include "import/reading/isolated_reading.h"
 #include "output/file_output.h"
 #include "preview/frame_posing.h"
 #include "preview/label_drawing.h"

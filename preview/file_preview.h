@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "import/clip_choice.h"
+#include "import/clip_frames.h"
 
 // A sheet cell's size when none is asked for, in pixels.
 const int kDefaultCellWidth = 320;

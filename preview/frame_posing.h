@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "import/imported_scene.h"
-#include "import/source_pose.h"
+#include "import/posing/source_pose.h"
 
 struct PosedMesh {
     std::uint32_t mesh = 0;       // index into ImportedScene::meshes

@@ -6,7 +6,7 @@
 
 #include <stb_image.h>
 
-#include "import/path_parts.h"
+#include "import/reading/path_parts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "import/isolated_reading.h"
+#include "import/reading/isolated_reading.h"
 #include "ms3d_file_reader.h"
 #include "test_support.h"
 #include "tools/export_command.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "import/host_scene.h"
-#include "import/skeleton_plan.h"
-#include "import/skeleton_transfer.h"
-#include "import/source_pose.h"
+#include "import/hosting/host_scene.h"
+#include "import/skeleton/skeleton_plan.h"
+#include "import/hosting/skeleton_transfer.h"
+#include "import/posing/source_pose.h"
 #include "memhost/memory_scene.h"
 #include "ms3d_file_reader.h"
 #include "program_run.h"

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "import/isolated_reading.h"
+#include "import/reading/isolated_reading.h"
 #include "program_run.h"
 #include "test_support.h"
 #include "tools/arguments.h"

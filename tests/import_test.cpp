@@ -12,13 +12,13 @@
 #include <assimp/scene.h>
 #include <stb_image.h>
 
-#include "import/frame_change.h"
-#include "import/host_materials.h"
-#include "import/host_mesh.h"
-#include "import/host_scene.h"
-#include "import/node_names.h"
-#include "import/png_encoding.h"
-#include "import/scene_transfer.h"
+#include "import/hosting/frame_change.h"
+#include "import/hosting/host_materials.h"
+#include "import/hosting/host_mesh.h"
+#include "import/hosting/host_scene.h"
+#include "import/hosting/node_names.h"
+#include "import/reading/png_encoding.h"
+#include "import/reading/scene_transfer.h"
 #include "ms3d_file_reader.h"
 #include "plugin/dll_main.h"
 #include "plugin/ms3d_exporter.h"

@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "import/bone_choice.h"
-#include "import/point_grid.h"
+#include "import/skeleton/bone_choice.h"
+#include "import/skeleton/point_grid.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "import/bone_choice.h"
-#include "import/joint_separation.h"
-#include "import/source_pose.h"
-#include "import/source_transform.h"
+#include "import/skeleton/bone_choice.h"
+#include "import/skeleton/joint_separation.h"
+#include "import/posing/source_pose.h"
+#include "import/posing/source_transform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "import/skeleton_plan.h"
-#include "import/source_pose.h"
+#include "import/skeleton/skeleton_plan.h"
+#include "import/posing/source_pose.h"
 
 namespace {
 

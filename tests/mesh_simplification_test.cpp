@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "import/isolated_reading.h"
-#include "import/mesh_budget.h"
-#include "import/mesh_simplification.h"
-#include "import/surface_deviation.h"
+#include "import/reading/isolated_reading.h"
+#include "import/fitting/mesh_budget.h"
+#include "import/fitting/mesh_simplification.h"
+#include "import/fitting/surface_deviation.h"
 
 namespace {
 

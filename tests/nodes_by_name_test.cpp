@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "import/nodes_by_name.h"
+#include "import/reading/nodes_by_name.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "import/clip_choice.h"
-#include "import/skeleton_plan.h"
-#include "import/skeleton_transfer.h"
-#include "import/source_pose.h"
+#include "import/skeleton/clip_choice.h"
+#include "import/skeleton/skeleton_plan.h"
+#include "import/hosting/skeleton_transfer.h"
+#include "import/posing/source_pose.h"
 #include "memhost/memory_scene.h"
 #include "ms3d_file_reader.h"
 #include "ms3d_joint_pose.h"

@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "import/new_file_placement.h"
-#include "import/texture_gathering.h"
-#include "import/texture_lookup.h"
-#include "import/texture_placement.h"
+#include "import/textures/new_file_placement.h"
+#include "import/textures/texture_gathering.h"
+#include "import/textures/texture_lookup.h"
+#include "import/textures/texture_placement.h"
 #include "ms3d_file_reader.h"
 #include "program_run.h"
 #include "test_support.h"

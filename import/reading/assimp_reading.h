@@ -1,0 +1,14 @@
+// Reading a scene file with assimp, in the calling process. A malformed file
+// can crash assimp itself; the program reads through ReadSceneIsolated
+// (import/reading/isolated_reading.h) instead, which runs this in a child process.
+#pragma once
+
+#include <string>
+
+#include "import/imported_scene.h"
+
+// Reads path into scene (which must be empty). Triangulates polygons, drops
+// points and lines, faces with indices past their mesh's vertices and meshes
+// left without triangles, each with one warning. Returns false with a reason
+// in *error when the file cannot be opened or assimp refuses it.
+bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* error);
