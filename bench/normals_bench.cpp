@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "full_scan_normals.h"
+#include "support/full_scan_normals.h"
 #include "geometry/vertex_normals.h"
 #include "memhost/memory_scene.h"
 #include "model/export_model.h"

@@ -1,5 +1,5 @@
 // Simplification to fit against reading: the generated large model
-// (tests/large_model.h, 149412 triangles in four meshes, one skinned) read
+// (tests/support/large_model.h, 149412 triangles in four meshes, one skinned) read
 // through assimp in its child process, as the converter reads it, then
 // simplified to the file's 65534 triangles. Both are timed in every
 // iteration; the benchmark's time is the simplification, and
@@ -14,7 +14,7 @@
 
 #include "import/reading/isolated_reading.h"
 #include "import/fitting/mesh_simplification.h"
-#include "large_model.h"
+#include "support/large_model.h"
 
 namespace {
 
