@@ -121,8 +121,8 @@ inline void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVert
            w3 = influences[3].weight;
     // The usual vertex of four bones: each counts, on a joint of its own.
     // Tested all at once, as one branch.
-    const bool distinct = (j1 != j0) & (j2 != j0) & (j2 != j1) & (j3 != j0) & (j3 != j1) & (j3 != j2);
-    if (!(distinct & AllBindable(j0, j1, j2, j3) & AllWeigh(influences))) {
+    const int distinct = int(j1 != j0) & int(j2 != j0) & int(j2 != j1) & int(j3 != j0) & int(j3 != j1) & int(j3 != j2);
+    if (!(distinct & int(AllBindable(j0, j1, j2, j3)) & int(AllWeigh(influences)))) {
         const bool strongestBound = Bindable(j0);
         j0 = strongestBound ? j0 : -1;
         w0 = strongestBound && Weighs(influences[0].weight) ? w0 : 0.0;

@@ -21,11 +21,12 @@
 #include "support/program_run.h"
 #include "support/test_support.h"
 #include "tools/arguments.h"
+#include "support/address_sanitizer.h"
 #include "tools/export_command.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MS3D_ADDRESS_SANITIZER)
 const bool kAddressSanitizer = true;
 #else
 const bool kAddressSanitizer = false;

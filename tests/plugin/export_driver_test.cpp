@@ -24,6 +24,7 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "support/address_sanitizer.h"
 #include "support/ms3d_file_reader.h"
 #include "output/ms3d_writer.h"
 #include "plugin/dll_main.h"
@@ -36,7 +37,7 @@
 // Live allocations through the global operator new, for the leak test below.
 // Under AddressSanitizer its own leak check does this job (and owns
 // operator new), so the counters are left out there.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MS3D_ADDRESS_SANITIZER)
 #define MS3D_COUNT_ALLOCATIONS 0
 #else
 #define MS3D_COUNT_ALLOCATIONS 1

@@ -1,7 +1,9 @@
 // LeakSanitizer's suppressions for the test program, which it asks for by
 // this name: leaks of libraries that LeakSanitizer would blame on the test
 // that happened to use them.
-#if defined(__SANITIZE_ADDRESS__)
+#include "support/address_sanitizer.h"
+
+#if defined(MS3D_ADDRESS_SANITIZER)
 // - assimp's MilkShape importer leaks a few bytes of its own on some files;
 // - Mesa's off-screen renderer keeps each kind of framebuffer it has made,
 //   and its screen, for the rest of the process, to reuse for later

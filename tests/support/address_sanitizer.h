@@ -1,0 +1,11 @@
+// MS3D_ADDRESS_SANITIZER is defined when AddressSanitizer instruments the
+// build: gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MS3D_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MS3D_ADDRESS_SANITIZER 1
+#endif
+#endif
