@@ -1,10 +1,16 @@
 // The converter's one entry: a scene file and the command line's choices in;
 // the in-memory host's scene and what the program tells the user out. Behind
-// it, in order: the file read in a child process
-// (import/reading/isolated_reading.h), the clips chosen (import/skeleton/clip_choice.h), the
-// skeleton planned (import/skeleton/skeleton_plan.h) and the host scene built
-// (import/hosting/host_scene.h); after the export, the textures placed beside the
-// file (import/textures/texture_placement.h).
+// it, in order, each stage in the folder named for it:
+// - reading/: the file read by assimp in a child process into the records of
+//   imported_scene.h (isolated_reading.h), pivot helpers folded away;
+// - textures/: the textures its materials name gathered (texture_gathering.h);
+// - skeleton/: the clips chosen (clip_choice.h);
+// - fitting/: the meshes simplified to the budget (mesh_simplification.h);
+// - skeleton/: bones that would merge moved apart (joint_separation.h), then
+//   the skeleton planned (skeleton_plan.h), posing the source (posing/);
+// - hosting/: the host scene built (host_scene.h) and its comment;
+// after the export, the textures placed beside the file
+// (textures/texture_placement.h).
 #pragma once
 
 #include <array>
@@ -68,8 +74,9 @@ struct SceneConversion {
     std::vector<ClipFrames> clips;     // the chosen clips on the timeline
     SceneContents contents;
     std::vector<GatheredTexture> textures; // every texture of the materials, with its file name beside the output
-    // What the reader left out or repaired, then what the host scene and
-    // the skeleton leave out, one line each, in that order.
+    // One line each, in this order: what the reader left out or repaired,
+    // how far simplification moved the surface, what the host scene and the
+    // skeleton leave out, and the bones moved apart so as not to merge.
     std::vector<std::string> warnings;
     std::string error;   // why nothing can be converted (the file cannot be read, or holds no mesh and no bone); empty on success
     std::string badClip; // --clip names no clip of the file: what to say, listing its clips

@@ -1,6 +1,7 @@
-// assimp's scene into the plain records of imported_scene.h, in one pass.
-// Nothing outside import/ includes assimp, and only this file and
-// embedded_textures.cpp read its scene.
+// assimp's scene into the plain records of imported_scene.h, in one pass:
+// nodes, meshes and materials here, skins and clips in animation_reading.cpp,
+// embedded textures in embedded_textures.cpp. Nothing outside those three
+// files includes assimp or reads its scene.
 #include "import/reading/assimp_reading.h"
 
 #include <cerrno>
