@@ -20,9 +20,12 @@ void RotationRows(const Quat& q, double r[3][3]) {
     double xx = s * x * x, yy = s * y * y, zz = s * z * z;
     double xy = s * x * y, xz = s * x * z, yz = s * y * z;
     double xw = s * x * w, yw = s * y * w, zw = s * z * w;
+    // The matrix laid out as it reads.
+    // clang-format off
     r[0][0] = 1.0 - (yy + zz); r[0][1] = xy + zw;         r[0][2] = xz - yw;
     r[1][0] = xy - zw;         r[1][1] = 1.0 - (xx + zz); r[1][2] = yz + xw;
     r[2][0] = xz + yw;         r[2][1] = yz - xw;         r[2][2] = 1.0 - (xx + yy);
+    // clang-format on
 }
 
 } // namespace

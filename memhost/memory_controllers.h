@@ -46,9 +46,12 @@ class MemTMController : public MemControl {
 public:
     explicit MemTMController(Class_ID classId = PRS_CONTROL_CLASS_ID);
 
+    // One setter a line, chained as scenes are built.
+    // clang-format off
     MemTMController& SetPositionController(Control* c) { SetSub(0, c); return *this; }
     MemTMController& SetRotationController(Control* c) { SetSub(1, c); return *this; }
     MemTMController& SetScaleController(Control* c) { SetSub(2, c); return *this; }
+    // clang-format on
 
     // Key times in ticks, any order; a time given twice counts once.
     MemTMController& AddRotationKeyTimes(std::initializer_list<TimeValue> times);

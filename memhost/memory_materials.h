@@ -30,6 +30,8 @@ public:
 
     // Builder. Constant values replace any keys of that parameter.
     MemStdMat& SetName(const std::string& name);
+    // One setter a line, chained as scenes are built.
+    // clang-format off
     MemStdMat& SetAmbient(const Color& c) { ambient.Set(c); return *this; }
     MemStdMat& SetDiffuse(const Color& c) { diffuse.Set(c); return *this; }
     MemStdMat& SetSpecular(const Color& c) { specular.Set(c); return *this; }
@@ -42,6 +44,7 @@ public:
     MemStdMat& SetShininessKey(TimeValue t, float g) { glossiness.SetKey(t, g); return *this; }
     MemStdMat& SetShinStrKey(TimeValue t, float level) { specularLevel.SetKey(t, level); return *this; }
     MemStdMat& SetOpacityKey(TimeValue t, float o) { opacity.SetKey(t, o); return *this; }
+    // clang-format on
     // Puts a map (or null) into a slot: ID_DI = 1 diffuse, ID_OP = 6 opacity.
     MemStdMat& SetSubTexmap(int slot, Texmap* map);
 
