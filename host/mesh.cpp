@@ -9,6 +9,8 @@ Mesh::Mesh(const Mesh& o)
 }
 
 Mesh& Mesh::operator=(const Mesh& o) {
+    if (this == &o)
+        return *this;
     vertStore = o.vertStore;
     faceStore = o.faceStore;
     tVertStore = o.tVertStore;

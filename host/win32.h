@@ -13,9 +13,10 @@
 
 #include "host/max_types.h"
 
-struct HWND__;
+// Windows' own names for its handles' types.
+struct HWND__; // NOLINT(bugprone-reserved-identifier)
 typedef HWND__* HWND;
-struct HINSTANCE__;
+struct HINSTANCE__; // NOLINT(bugprone-reserved-identifier)
 typedef HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef unsigned int UINT;

@@ -88,8 +88,8 @@ inline bool MachineIsLittleEndian() {
 // model happens all the same.
 class RecordStream {
 public:
-    static constexpr std::size_t kCapacity = 512 * 1024;
-    static constexpr std::size_t kMaxRecord = 64 * 1024;
+    static constexpr std::size_t kCapacity = std::size_t{512} * 1024;
+    static constexpr std::size_t kMaxRecord = std::size_t{64} * 1024;
 
     explicit RecordStream(FileReplacement& target)
         : file(target), buffer(new std::uint8_t[kCapacity + kMaxRecord]) {}

@@ -19,7 +19,8 @@
     X(glTexParameteri) X(glVertex3d) X(glVertexPointer)
 
 struct GlApi {
-#define MS3D_GL_MEMBER(name) decltype(&::name) name = nullptr;
+// A member's name cannot stand in parentheses.
+#define MS3D_GL_MEMBER(name) decltype(&::name) name = nullptr; // NOLINT(bugprone-macro-parentheses)
     MS3D_GL_FUNCTIONS(MS3D_GL_MEMBER)
 #undef MS3D_GL_MEMBER
 };
