@@ -8,7 +8,9 @@
 
 #include <GL/osmesa.h>
 
-// Every function the preview calls, by its own name.
+// Every function the preview calls, by its own name. (clang-format does
+// not settle on one layout for this list.)
+// clang-format off
 #define MS3D_GL_FUNCTIONS(X)                                                                                           \
     X(OSMesaCreateContextExt) X(OSMesaMakeCurrent) X(OSMesaDestroyContext) X(OSMesaPixelStore) X(OSMesaGetIntegerv)   \
     X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glColor4fv) X(glDeleteTextures)          \
@@ -17,6 +19,7 @@
     X(glLightModeli) X(glLightfv) X(glLoadIdentity) X(glLoadMatrixd) X(glMaterialfv) X(glMatrixMode)                 \
     X(glNormalPointer) X(glPixelStorei) X(glPointSize) X(glTexCoordPointer) X(glTexEnvi) X(glTexImage2D)            \
     X(glTexParameteri) X(glVertex3d) X(glVertexPointer)
+// clang-format on
 
 struct GlApi {
 // A member's name cannot stand in parentheses.
