@@ -44,8 +44,10 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) {
     SceneConversion conversion;
     conversion.inputPath = choices.inputPath;
-    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits))
+    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits)) {
+        Append(conversion.warnings, conversion.source.warnings);
         return conversion;
+    }
     conversion.textures = GatherTextures(conversion.source, choices.inputPath);
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))

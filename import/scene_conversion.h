@@ -78,9 +78,10 @@ struct SceneConversion {
 // Reads choices.inputPath in a child process (assimp may crash on a
 // malformed file) and fills scene, which must hold nothing but its root,
 // with the clips choices.clip asks for at choices.framesPerSecond. A file
-// that cannot be read, or a bad clip, sets only error or badClip and leaves
-// scene empty; so does a bone whose rest pose is not a number, after the
-// reader's warnings. A file with nothing to convert sets error after the rest.
+// that cannot be read (with warnings only for paths the reader refused), or
+// a bad clip, sets only error or badClip and leaves scene empty; so does a
+// bone whose rest pose is not a number, after the reader's warnings. A file
+// with nothing to convert sets error after the rest.
 // The scene's comment names the file and, with --clip all, the clips' frames
 // (import/hosting/model_comment.h).
 // The scene owns everything made.
