@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -176,6 +177,39 @@ TEST(OutsideTheFolder, nothingThereIsEverOpened) {
             EXPECT_EQ(text.find("secret"), std::string::npos);
         } else {
             EXPECT_EQ(run.status, kExitNotWritten) << run.err;
+        }
+    }
+}
+
+// Meshes of extreme and denormal positions (a float's squares of their
+// cross products overflow or underflow): every normal written is of unit
+// length.
+TEST(ExtremePositions, everyNormalWrittenIsOfUnitLength) {
+    const double corners[6][3] = {{0, 0, 0},       {1, 0.3, 0},     {0.2, 1, 0.1},
+                                  {0.9, 1.1, 0.7}, {0.1, 0.4, 1.3}, {1.2, 0.2, 0.9}};
+    for (const double scale : {1e-40, 1e-25, 1e-21, 2e-11, 1e12, 1e25}) {
+        SCOPED_TRACE(scale);
+        TempDir dir;
+        std::string obj;
+        for (const auto& corner : corners) {
+            char line[96];
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", corner[0] * scale, corner[1] * scale,
+                          corner[2] * scale);
+            obj += line;
+        }
+        obj += "f 1 2 3\nf 2 4 3\nf 1 3 5\nf 2 6 4\nf 5 6 1\n";
+        WriteText(dir / "extreme.obj", obj);
+        // Smooth, and flat, where the face normals reach the file as they are.
+        for (const bool flat : {false, true}) {
+            std::vector<std::string> args = {dir / "extreme.obj", dir / "out.ms3d"};
+            if (flat)
+                args.insert(args.begin(), {"--geometry", "--no-smoothing"});
+            const ProgramRun run = RunProgram(args);
+            ASSERT_EQ(run.status, kExitWritten) << run.err;
+            const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+            ASSERT_TRUE(file.read) << file.error;
+            EXPECT_EQ(file.triangles.size(), 5u);
+            EXPECT_EQ(FirstNonUnitNormal(file), "") << (flat ? "flat" : "smooth");
         }
     }
 }
