@@ -96,7 +96,8 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-bool StraceRuns() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+// Whether strace is there and may trace (a container can forbid it).
+bool StraceRuns() { return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 struct TracedRun {
     int status = -1;
