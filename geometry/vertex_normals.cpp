@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -117,13 +118,38 @@ inline Point3 UnitOrZero(const Point3& p) {
     return Point3(p.x / length, p.y / length, p.z / length);
 }
 
+// The squared length below which a float cross product's length is no
+// longer sure to 1e-6: its squares near a float's smallest normal number
+// (1.2e-38) lose their low bits and then all of them.
+const float kSmallestSureSquare = 1e-36f;
+
+// The same normal worked out in doubles, which hold the products and
+// squares of any two floats without overflow or underflow.
+Point3 UnitInDoubles(const Point3& a, const Point3& b, const Point3& p) {
+    const double ux = double(a.x) - p.x, uy = double(a.y) - p.y, uz = double(a.z) - p.z;
+    const double vx = double(b.x) - p.x, vy = double(b.y) - p.y, vz = double(b.z) - p.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return Point3(0, 0, 0);
+    return Point3(static_cast<float>(nx / length), static_cast<float>(ny / length), static_cast<float>(nz / length));
+}
+
 // Unit right-handed normal of the triangle's corner order A, B, C; zero for
-// a degenerate triangle.
+// a degenerate triangle. In floats as the host's Normalize works it out,
+// unless the cross product's squares leave a float's range (positions far
+// out, or a triangle so small that they underflow): its length would then
+// be lost (infinite, zero, or off by a few parts in a thousand), and the
+// normal is made in doubles instead.
 inline Point3 FaceNormal(const std::vector<ExportVertex>& vertices, const ExportTriangle& tri) {
     const Point3 a = PositionOf(vertices[tri.vertexIndices[0]]);
     const Point3 b = PositionOf(vertices[tri.vertexIndices[1]]);
     const Point3 p = PositionOf(vertices[tri.vertexIndices[2]]);
-    return UnitOrZero((a - p) ^ (b - p));
+    const Point3 cross = (a - p) ^ (b - p);
+    const float squared = cross.x * cross.x + cross.y * cross.y + cross.z * cross.z;
+    if (squared >= kSmallestSureSquare && squared <= std::numeric_limits<float>::max())
+        return UnitOrZero(cross);
+    return UnitInDoubles(a, b, p);
 }
 
 // A triangle adds its normal once to the sum of each distinct vertex it has;

@@ -35,6 +35,32 @@ SceneContents ContentsOf(const ImportedScene& source, const HostSceneSummary& su
     return contents;
 }
 
+// The triangles the exporter writes of the host's meshes: it takes each
+// mesh whole, in order, while the file's limits hold, and skips the rest.
+std::size_t TrianglesWritten(const HostSceneSummary& summary) {
+    std::size_t vertices = 0, triangles = 0;
+    for (const HostMeshNode& mesh : summary.meshes) {
+        const auto meshVertices = static_cast<std::size_t>(mesh.vertices);
+        const auto meshTriangles = static_cast<std::size_t>(mesh.triangles);
+        if (vertices + meshVertices > kMaxVertices || triangles + meshTriangles > kMaxTriangles)
+            continue;
+        vertices += meshVertices;
+        triangles += meshTriangles;
+    }
+    return triangles;
+}
+
+// Why a file would hold no triangle, when it would; "" when it holds some.
+std::string NoTriangles(const HostSceneSummary& summary) {
+    if (TrianglesWritten(summary) > 0)
+        return "";
+    if (!summary.meshes.empty())
+        return "nothing to convert: no mesh fits the file's " + std::to_string(kMaxVertices) + " vertices and " +
+               std::to_string(kMaxTriangles) + " triangles";
+    return "nothing to convert: no mesh with triangles is left (for the skeleton alone, convert with --bones "
+           "--animation)";
+}
+
 void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
     to.insert(to.end(), lines.begin(), lines.end());
 }
@@ -44,8 +70,10 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) {
     SceneConversion conversion;
     conversion.inputPath = choices.inputPath;
-    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits))
+    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits)) {
+        Append(conversion.warnings, conversion.source.warnings);
         return conversion;
+    }
     conversion.textures = GatherTextures(conversion.source, choices.inputPath);
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
@@ -74,6 +102,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     // A file with no mesh and no bone gives the exporter nothing to write.
     if (!conversion.summary.HasContent())
         conversion.error = "nothing to convert: no mesh with triangles and no bone";
+    else if (choices.writesMeshes)
+        conversion.error = NoTriangles(conversion.summary);
     return conversion;
 }
 

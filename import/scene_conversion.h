@@ -35,6 +35,9 @@ struct ConversionChoices {
     std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
     bool simplify = true; // false: the meshes are only counted against the budget
     bool vertexWeights = false; // "Vertex weights" is ticked: the file keeps up to four bones per vertex
+    // The export writes the meshes ("GeometricObjects" is ticked): a scene
+    // that would give the file no triangle is not converted.
+    bool writesMeshes = false;
 };
 
 // What --info lists of a converted scene, as the host holds it.
@@ -85,9 +88,11 @@ struct SceneConversion {
 // Reads choices.inputPath in a child process (assimp may crash on a
 // malformed file) and fills scene, which must hold nothing but its root,
 // with the clips choices.clip asks for at choices.framesPerSecond. A file
-// that cannot be read, or a bad clip, sets only error or badClip and leaves
-// scene empty; so does a bone whose rest pose is not a number, after the
-// reader's warnings. A file with nothing to convert sets error after the rest.
+// that cannot be read (with warnings only for paths the reader refused), or
+// a bad clip, sets only error or badClip and leaves scene empty; so does a
+// bone whose rest pose is not a number, after the reader's warnings. A file
+// with nothing to convert sets error after the rest: no mesh and no bone,
+// or, with choices.writesMeshes, no triangle the exporter would write.
 // The scene's comment names the file and, with --clip all, the clips' frames
 // (import/hosting/model_comment.h).
 // The scene owns everything made.

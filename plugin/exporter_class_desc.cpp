@@ -13,9 +13,14 @@ int ExporterClassDesc::IsPublic() { return 1; }
 
 void* ExporterClassDesc::Create(BOOL) {
     // Ownership passes to the host, which casts back to the super class's
-    // interface: hand it over as a SceneExport*.
-    SceneExport* exporter = std::make_unique<CMs3dExporter>().release();
-    return exporter;
+    // interface: hand it over as a SceneExport*. No exception may reach the
+    // host's code: without memory for the object, there is none (null).
+    try {
+        SceneExport* exporter = std::make_unique<CMs3dExporter>().release();
+        return exporter;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 const MCHAR* ExporterClassDesc::ClassName() { return GetString(IDS_CLASS_NAME); }

@@ -7,7 +7,7 @@ class ExporterClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override;
     // A new CMs3dExporter, as a SceneExport*; the host deletes it through the
-    // virtual destructor.
+    // virtual destructor. Null when it cannot be made (no memory).
     void* Create(BOOL loading) override;
     // GetString's shared buffer.
     const MCHAR* ClassName() override;

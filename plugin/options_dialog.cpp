@@ -64,9 +64,7 @@ void OnCommand(HWND hWnd, int id, bool ticked, ExportOptions& options) {
     }
 }
 
-} // namespace
-
-INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtr(hWnd, DWLP_USER, lParam);
@@ -88,5 +86,19 @@ INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
     }
     default:
         return FALSE;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The window system's code lies between this procedure and the export:
+    // no exception may unwind through it. The host's CenterWindow is the
+    // only call here that could throw (it is not ours); a message it fails
+    // on counts as handled, the dialog left as it stands.
+    try {
+        return HandleMessage(hWnd, msg, wParam, lParam);
+    } catch (...) {
+        return TRUE;
     }
 }

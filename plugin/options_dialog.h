@@ -20,5 +20,6 @@ const int IDC_VERTEX_WEIGHTS = 1013;
 // The dialog procedure. DialogBoxParam's parameter is the address of the
 // ExportOptions that the clicks set, which outlive the dialog. The dialog's
 // result is always 0. It never reads the flags: they are all clear when it
-// opens, as every box is, so the two agree from the start.
+// opens, as every box is, so the two agree from the start. No exception
+// leaves it.
 INT_PTR CALLBACK OptionsDialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

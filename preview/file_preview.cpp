@@ -70,9 +70,10 @@ void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
     IsolatedSceneRead reading(request.modelPath);
     OffscreenContext context(request.cellWidth, request.cellHeight);
     ImportedScene scene;
-    if (!reading.Finish(scene, &outcome.error))
-        return;
+    const bool read = reading.Finish(scene, &outcome.error);
     outcome.warnings = scene.warnings;
+    if (!read)
+        return;
     if (!context.Error().empty()) {
         outcome.error = context.Error();
         return;

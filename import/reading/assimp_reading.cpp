@@ -20,6 +20,7 @@
 #include <assimp/scene.h>
 
 #include "import/reading/animation_reading.h"
+#include "import/reading/confined_files.h"
 #include "import/reading/embedded_textures.h"
 #include "import/reading/pivot_folding.h"
 
@@ -210,6 +211,10 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
 
     AssimpWarnings warnings(scene.warnings);
     Assimp::Importer importer;
+    // Every file assimp opens goes through it: nothing outside the input's
+    // folder is read. The importer owns and deletes it.
+    ConfinedFiles* files = new ConfinedFiles(path, scene.warnings);
+    importer.SetIOHandler(files);
     // FBX pivots stay helper nodes (assimp's default), which
     // FoldPivotHelpers folds into their nodes once the channels are read.
     // No validation step: it costs a pass over every array, and the reading
@@ -219,6 +224,8 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
         *error = importer.GetErrorString();
         if (error->empty())
             *error = "not a scene file assimp can read";
+        // What assimp lacked may be a file refused: say which.
+        scene.warnings = files->Refusals();
         return false;
     }
 

@@ -9,6 +9,8 @@
 
 // Reads path into scene (which must be empty). Triangulates polygons, drops
 // points and lines, faces with indices past their mesh's vertices and meshes
-// left without triangles, each with one warning. Returns false with a reason
-// in *error when the file cannot be opened or assimp refuses it.
+// left without triangles, each with one warning. assimp opens only what
+// import/reading/confined_files.h allows: one warning per path refused.
+// Returns false with a reason in *error when the file cannot be opened or
+// assimp refuses it; scene then holds only the warnings of refused paths.
 bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* error);

@@ -115,8 +115,10 @@ void BoundChild(pid_t parent, std::uint64_t addressSpace, int fd) {
             // this one was thrown past the new handler.
             OutOfMemory();
         } else {
+            // The reason first, then what the reader still had to say.
             ImportedScene refusal;
             refusal.warnings.push_back(error);
+            refusal.warnings.insert(refusal.warnings.end(), scene.warnings.begin(), scene.warnings.end());
             message = SerializeScene(refusal);
             message.insert(message.begin(), kRefused);
         }
@@ -191,6 +193,8 @@ bool Receive(std::vector<std::uint8_t> message, int status, ImportedScene& scene
     }
     if (kind == kRefused) {
         *error = received.warnings.empty() ? "assimp refused the file" : received.warnings.front();
+        if (!received.warnings.empty())
+            scene.warnings.assign(received.warnings.begin() + 1, received.warnings.end());
         return false;
     }
     scene = std::move(received);

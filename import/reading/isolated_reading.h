@@ -24,7 +24,8 @@ struct ReadLimits {
 // ReadSceneFile (import/reading/assimp_reading.h) run in a forked child, which sends
 // the scene back over a pipe. Returns false with a reason in *error when the
 // file cannot be read, also when the child dies or stops before it has sent
-// the whole scene; the reason then names the signal or exit status. A child
+// the whole scene; the reason then names the signal or exit status, and
+// scene holds only the warnings the reader gave with its refusal. A child
 // past its time is killed ("the reader ran out of time"); one whose memory
 // runs out says so ("the reader ran out of memory"). The child dies with the
 // calling process.

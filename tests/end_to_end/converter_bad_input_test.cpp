@@ -210,3 +210,107 @@ TEST(BadInput, TruncatedCopiesOfEveryFixtureNeverCrash) {
         }
     }
 }
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// A fan of 70000 triangles over 25 vertices: past the file's triangles,
+// and no simplification can shrink it (it holds only 23 distinct faces).
+std::string FanObj() {
+    std::string text = "o Fan\nv 0 0 0\n";
+    for (int i = 1; i < 25; ++i)
+        text += "v " + std::to_string(i) + " " + std::to_string(i % 3) + " 0\n";
+    for (int k = 0; k < 70000; ++k)
+        text += "f 1 " + std::to_string(2 + k % 23) + " " + std::to_string(3 + k % 23) + "\n";
+    return text;
+}
+
+// A glTF triangle skinned to one bone whose inverse bind matrix carries it
+// past a float's range; its buffer in dir.
+std::string OverflowingSkinGltf(const TempDir& dir) {
+    std::vector<float> floats = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(floats.data()),
+                                    reinterpret_cast<const std::uint8_t*>(floats.data() + floats.size()));
+    bytes.insert(bytes.end(), 12, 0); // joints: bone 0 for every vertex
+    floats = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    floats.insert(floats.end(), {3e38f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3e38f, 0, 0, 1}); // weights, matrix
+    bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(floats.data()),
+                 reinterpret_cast<const std::uint8_t*>(floats.data() + floats.size()));
+    WriteFileBytes(dir / "skin.bin", bytes);
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],)"
+           R"("nodes":[{"name":"Strip","mesh":0,"skin":0},{"name":"Bone"}],)"
+           R"("skins":[{"joints":[1],"inverseBindMatrices":3}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":1,"WEIGHTS_0":2}}]}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)"
+           R"({"bufferView":1,"componentType":5121,"count":3,"type":"VEC4"},)"
+           R"({"bufferView":2,"componentType":5126,"count":3,"type":"VEC4"},)"
+           R"({"bufferView":3,"componentType":5126,"count":1,"type":"MAT4"}],)"
+           R"("bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":12},)"
+           R"({"buffer":0,"byteOffset":48,"byteLength":48},{"buffer":0,"byteOffset":96,"byteLength":64}],)"
+           R"("buffers":[{"byteLength":160,"uri":"skin.bin"}]})";
+}
+
+// Two bones and a clip, no mesh.
+const char kBonesOnlyGltf[] =
+    R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+    R"("nodes":[{"name":"Hip","children":[1]},{"name":"Spine","translation":[0,1,0]}],)"
+    R"("animations":[{"channels":[{"sampler":0,"target":{"node":1,"path":"translation"}}],)"
+    R"("samplers":[{"input":0,"output":1}]}],)"
+    R"("accessors":[{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR","min":[0],"max":[1]},)"
+    R"({"bufferView":1,"componentType":5126,"count":2,"type":"VEC3"}],)"
+    R"("bufferViews":[{"buffer":0,"byteLength":8},{"buffer":0,"byteOffset":8,"byteLength":24}],)"
+    R"("buffers":[{"byteLength":32,"uri":"data:application/octet-stream;base64,)"
+    R"(AAAAAAAAgD8AAAAAAACAPwAAAAAAAAAAAAAAQAAAAAA="}]})";
+
+} // namespace
+
+// A scene whose meshes all drop out (one past the file's limits that cannot
+// be simplified, one whose skinned positions are not numbers, none at all)
+// would give a file without triangles, which readers refuse: nothing is
+// written, and one line says why.
+TEST(NothingToWrite, aSceneLeavingTheFileNoTriangleIsRefused) {
+    TempDir dir;
+    WriteText(dir / "fan.obj", FanObj());
+    WriteText(dir / "skin.gltf", OverflowingSkinGltf(dir));
+    WriteText(dir / "bones.gltf", kBonesOnlyGltf);
+    const struct {
+        const char* name;
+        const char* reason;
+        const char* warning;
+    } cases[] = {
+        {"fan.obj", "nothing to convert: no mesh fits the file's 65534 vertices and 65534 triangles",
+         "ms3dexport: warning: cannot simplify the 70000 triangles in 1 mesh"},
+        {"skin.gltf", "nothing to convert: no mesh with triangles is left",
+         "ms3dexport: warning: mesh 'meshes[0]' left out: its skinned positions are not finite\n"},
+        {"bones.gltf", "nothing to convert: no mesh with triangles is left", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(dir / c.name, c.reason);
+        std::ostringstream out, err;
+        const std::string output = dir / "out.ms3d";
+        EXPECT_EQ(RunExportCommand({dir / c.name, output}, out, err), kExitNotWritten);
+        EXPECT_NE(err.str().find(c.warning), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("ms3dexport: cannot read"), err.str().rfind("ms3dexport: cannot read"));
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+// Without the meshes asked for, a file of bones alone is what the user
+// wants; --info lists a scene past the file's limits.
+TEST(NothingToWrite, theSkeletonAloneAndInfoAreStillWritten) {
+    TempDir dir;
+    WriteText(dir / "bones.gltf", kBonesOnlyGltf);
+    WriteText(dir / "fan.obj", FanObj());
+    std::ostringstream out, err;
+    ASSERT_EQ(RunExportCommand({"--bones", "--animation", dir / "bones.gltf", dir / "out.ms3d"}, out, err),
+              kExitWritten)
+        << err.str();
+    const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_EQ(file.joints.size(), 1u);
+    EXPECT_EQ(RunExportCommand({"--info", dir / "fan.obj"}, out, err), kExitWritten) << err.str();
+}

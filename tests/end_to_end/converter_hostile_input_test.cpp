@@ -1,13 +1,21 @@
 // The converter on numbers a scene should not hold: keys, offsets and bind
 // matrices that are not numbers, times past the host's range, clip lengths
 // with float noise. Whatever the input, the written file holds finite
-// floats only.
+// floats only. And on files naming paths outside their folder: the
+// program, traced, never opens them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "import/hosting/host_scene.h"
 #include "import/skeleton/skeleton_plan.h"
@@ -22,6 +30,7 @@
 namespace {
 
 const std::string kTestData = MS3D_TEST_DATA_DIR;
+const std::string kProgram = MS3D_PROGRAM_PATH;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -83,7 +92,128 @@ ImportedClip Clip(const std::string& name, double seconds, std::int32_t node) {
     return clip;
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// Whether strace is there and may trace (a container can forbid it).
+bool StraceRuns() { return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+struct TracedRun {
+    int status = -1;
+    std::string err;
+    std::vector<std::string> opens; // every open call of the program and its children
+};
+
+// The program on input, writing output, under strace.
+TracedRun RunTraced(const TempDir& dir, const std::string& input, const std::string& output) {
+    const std::string log = dir / "opens.log", err = dir / "stderr.txt";
+    const std::string command = "strace -f -qq -e trace=open,openat,openat2,creat -o '" + log + "' '" + kProgram +
+                                "' '" + input + "' '" + output + "' 2>'" + err + "'";
+    TracedRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<std::uint8_t> errBytes = ReadFileBytes(err);
+    run.err.assign(errBytes.begin(), errBytes.end());
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        run.opens.push_back(line);
+    return run;
+}
+
 } // namespace
+
+// A glTF buffer outside the input's folder (by "..", or through a link
+// beside the input), and an OBJ's material library outside it: the traced
+// program opens nothing there, names each refused path once, and writes
+// nothing that came from there.
+TEST(OutsideTheFolder, nothingThereIsEverOpened) {
+    if (!StraceRuns())
+        GTEST_SKIP() << "strace cannot run here";
+    const std::string gltf =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1}}]}],)"
+        R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)"
+        R"({"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"}],)"
+        R"("bufferViews":[{"buffer":0,"byteLength":36},{"buffer":1,"byteLength":24}],)"
+        R"("buffers":[{"byteLength":36,"uri":"positions.bin"},{"byteLength":24,"uri":"URI"}]})";
+    const struct {
+        const char* name;
+        std::string input; // file name, then its text
+        std::string text;
+    } cases[] = {
+        {"glTF buffer by ..", "model.gltf", gltf.substr(0, gltf.find("URI")) + "../outside/secret.bin" +
+                                                 gltf.substr(gltf.find("URI") + 3)},
+        {"glTF buffer by a link", "model.gltf",
+         gltf.substr(0, gltf.find("URI")) + "link.bin" + gltf.substr(gltf.find("URI") + 3)},
+        {"OBJ material library", "model.obj",
+         "mtllib ../outside/secret.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Secret\nf 1 2 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string in = dir / "in", outside = dir / "outside";
+        mkdir(in.c_str(), 0755);
+        mkdir(outside.c_str(), 0755);
+        const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(positions);
+        WriteFileBytes(in + "/positions.bin", std::vector<std::uint8_t>(bytes, bytes + sizeof positions));
+        WriteText(outside + "/secret.bin", "secret secret secret");
+        WriteText(outside + "/secret.mtl", "newmtl Secret\nmap_Kd stolen.png\n");
+        ASSERT_EQ(symlink("../outside/secret.bin", (in + "/link.bin").c_str()), 0);
+        WriteText(in + "/" + c.input, c.text);
+
+        const TracedRun run = RunTraced(dir, in + "/" + c.input, dir / "out.ms3d");
+        ASSERT_FALSE(run.opens.empty());
+        // The link is never opened either: opening it opens what it leads to.
+        for (const std::string& open : run.opens) {
+            EXPECT_EQ(open.find("/outside/"), std::string::npos) << open;
+            EXPECT_EQ(open.find("/link.bin"), std::string::npos) << open;
+        }
+        EXPECT_EQ(Count(run.err, "' not read: it lies outside the input's folder"), 1u) << run.err;
+        if (run.status == kExitWritten) {
+            const std::vector<std::uint8_t> written = ReadFileBytes(dir / "out.ms3d");
+            const std::string text(written.begin(), written.end());
+            EXPECT_EQ(text.find("stolen"), std::string::npos);
+            EXPECT_EQ(text.find("secret"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.status, kExitNotWritten) << run.err;
+        }
+    }
+}
+
+// Meshes of extreme and denormal positions (a float's squares of their
+// cross products overflow or underflow): every normal written is of unit
+// length.
+TEST(ExtremePositions, everyNormalWrittenIsOfUnitLength) {
+    const double corners[6][3] = {{0, 0, 0},       {1, 0.3, 0},     {0.2, 1, 0.1},
+                                  {0.9, 1.1, 0.7}, {0.1, 0.4, 1.3}, {1.2, 0.2, 0.9}};
+    for (const double scale : {1e-40, 1e-25, 1e-21, 2e-11, 1e12, 1e25}) {
+        SCOPED_TRACE(scale);
+        TempDir dir;
+        std::string obj;
+        for (const auto& corner : corners) {
+            char line[96];
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", corner[0] * scale, corner[1] * scale,
+                          corner[2] * scale);
+            obj += line;
+        }
+        obj += "f 1 2 3\nf 2 4 3\nf 1 3 5\nf 2 6 4\nf 5 6 1\n";
+        WriteText(dir / "extreme.obj", obj);
+        // Smooth, and flat, where the face normals reach the file as they are.
+        for (const bool flat : {false, true}) {
+            std::vector<std::string> args = {dir / "extreme.obj", dir / "out.ms3d"};
+            if (flat)
+                args.insert(args.begin(), {"--geometry", "--no-smoothing"});
+            const ProgramRun run = RunProgram(args);
+            ASSERT_EQ(run.status, kExitWritten) << run.err;
+            const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+            ASSERT_TRUE(file.read) << file.error;
+            EXPECT_EQ(file.triangles.size(), 5u);
+            EXPECT_EQ(FirstNonUnitNormal(file), "") << (flat ? "flat" : "smooth");
+        }
+    }
+}
 
 // A key that is not a number is left out and its neighbours interpolate; a
 // bone whose rest is not one leaves nothing to write.

@@ -118,6 +118,23 @@ TEST(PreviewSheet, TheTexturesColoursAppearOnTheBoxsFaces) {
         EXPECT_GT(ShareNear(sheet, colour), 0.03) << colour.r << " " << colour.g;
 }
 
+// The program itself, as built (in the sanitizer build too, whose leak
+// check runs when the program ends): a preview ends with status 0, a
+// sheet, and nothing on standard error but the export's summary.
+TEST(PreviewSheet, TheProgramItselfPreviewsAndEndsCleanly) {
+    TempDir dir;
+    const std::string command = "'" + std::string(MS3D_PROGRAM_PATH) + "' '" + kBox + "' '" + (dir / "box.ms3d") +
+                                "' --preview '" + (dir / "box.png") + "' >'" + (dir / "out.txt") + "' 2>'" +
+                                (dir / "err.txt") + "'";
+    const int status = std::system(command.c_str());
+    const std::vector<std::uint8_t> err = ReadFileBytes(dir / "err.txt");
+    const std::string said(err.begin(), err.end());
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ms3dexport: "), std::string::npos) << said;
+    EXPECT_TRUE(FileExists(dir / "box.png"));
+}
+
 TEST(PreviewSheet, AMissingTextureIsNamedOnceAndTheBoxDrawnInItsMaterialsColour) {
     TempDir dir;
     ASSERT_EQ(RunProgram({kBox, dir / "box.ms3d"}).status, kExitWritten);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "support/full_scan_normals.h"
 #include "geometry/vertex_normals.h"
@@ -156,6 +157,55 @@ TEST_F(VertexNormals, DegenerateAndCancellingNormalsNeverGiveNaN) {
         ExpectNear(Normal(0, k), Point3(0, 0, 0));
         ExpectNear(Normal(1, k), Point3(0, 0, 1));
         ExpectNear(Normal(2, k), Point3(0, 0, -1));
+    }
+}
+
+// Positions far out, or so close together that the cross product's
+// squares leave a float's range (to infinity, or into denormals, where
+// their length is lost in part or whole): every corner still gets a unit
+// normal in the direction of the same mesh at scale 1.
+TEST_F(VertexNormals, ExtremeAndDenormalPositionsGiveUnitNormals) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    std::vector<float> unit;
+    for (int i = 0; i < 3 * 40; ++i)
+        unit.push_back(coordinate(random));
+    // Powers of two, so that the scaled mesh is the same mesh: from a
+    // float's denormals (2^-149 is the smallest) to near its largest.
+    for (const int exponent : {-146, -130, -100, -75, -68, -64, 62, 70, 100, 125}) {
+        SCOPED_TRACE(exponent);
+        for (bool flat : {false, true}) {
+            options.noSmoothing = flat;
+            std::vector<Point3> reference;
+            for (const float scale : {1.0f, std::ldexp(1.0f, exponent)}) {
+                model.vertices.clear();
+                model.triangles.clear();
+                for (int v = 0; v < 40; ++v)
+                    Vertex(unit[3 * v] * scale, unit[3 * v + 1] * scale, unit[3 * v + 2] * scale);
+                for (int t = 0; t < 38; ++t)
+                    Triangle(t, t + 1, t + 2, t % 2);
+                ComputeNormals(model, options);
+                for (int t = 0; t < 38; ++t)
+                    for (int k = 0; k < 3; ++k) {
+                        const Point3 n = Normal(t, k);
+                        if (scale == 1.0f) {
+                            reference.push_back(n);
+                            continue;
+                        }
+                        // Denormal positions keep only the high bits of the
+                        // mesh's: at 2^-146, two or three, too few to keep
+                        // its directions.
+                        const Point3& r = reference[std::size_t(3 * t + k)];
+                        EXPECT_NEAR(n.Length(), 1.0f, 1e-6f) << t << " " << k;
+                        if (exponent < -140)
+                            continue;
+                        const float tolerance = exponent < -126 ? 1e-3f : 1e-5f;
+                        EXPECT_NEAR(n.x, r.x, tolerance);
+                        EXPECT_NEAR(n.y, r.y, tolerance);
+                        EXPECT_NEAR(n.z, r.z, tolerance);
+                    }
+            }
+        }
     }
 }
 

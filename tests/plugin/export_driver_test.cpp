@@ -2,7 +2,6 @@
 // the result, and that nothing is lost or leaked when a stage fails.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "support/assimp_oracle.h"
+#include "support/counted_allocation.h"
 #include "support/irrlicht_oracle.h"
 #include "geometry/material_conversion.h"
 #include "geometry/node_collector.h"
@@ -24,7 +24,6 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
-#include "support/address_sanitizer.h"
 #include "support/ms3d_file_reader.h"
 #include "output/ms3d_writer.h"
 #include "plugin/dll_main.h"
@@ -33,44 +32,6 @@
 #include "scenes/demo_scene.h"
 #include "skeleton/skeleton_assembly.h"
 #include "support/test_support.h"
-
-// Live allocations through the global operator new, for the leak test below.
-// Under AddressSanitizer its own leak check does this job (and owns
-// operator new), so the counters are left out there.
-#if defined(MS3D_ADDRESS_SANITIZER)
-#define MS3D_COUNT_ALLOCATIONS 0
-#else
-#define MS3D_COUNT_ALLOCATIONS 1
-#endif
-
-#if MS3D_COUNT_ALLOCATIONS
-namespace {
-std::atomic<long> liveAllocations{0};
-}
-// Kept out of line: inlined into a caller, the pairing of new with free()
-// below looks mismatched to the compiler's checks, though both ends are
-// replaced together.
-// As the library's own: a failed allocation calls the new handler (the
-// converter's reading child has one) before it gives up.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    void* p = nullptr;
-    while (!(p = std::malloc(size ? size : 1))) {
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
-    ++liveAllocations;
-    return p;
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    --liveAllocations;
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#endif
 
 namespace {
 
@@ -427,15 +388,15 @@ TEST_F(Driver, AStageThrowingMidExportLeavesNothingAllocated) {
     long atThrow = 0;
     SetMessageBoxPresenter([&atThrow](const char* text, const char*, UINT) {
         if (std::string(text) == "Found invalid tCoord index!") {
-            atThrow = liveAllocations;
+            atThrow = LiveAllocations();
             throw StageFailure();
         }
     });
 
     // Counted before any check: a failed check allocates its message.
-    const long before = liveAllocations;
+    const long before = LiveAllocations();
     const int result = Export(path, {ClickOn(IDC_ALL)});
-    const long after = liveAllocations;
+    const long after = LiveAllocations();
     EXPECT_EQ(result, 0);
     EXPECT_GT(atThrow, before); // the counter does see the export's lists
     EXPECT_EQ(after, before);

@@ -21,6 +21,7 @@
 #include "plugin/options_dialog.h"
 #include "plugin/options_dialog_template.h"
 #include "plugin/string_resources.h"
+#include "support/counted_allocation.h"
 #include "tools/dialog_clicks.h"
 
 namespace {
@@ -117,6 +118,36 @@ TEST_F(OptionsDialog, OpeningCentresItOverItsOwner) {
     ASSERT_FALSE(CenterWindowCalls().empty());
     EXPECT_EQ(CenterWindowCalls().back().child, LastDialogRun().dialog);
     EXPECT_EQ(CenterWindowCalls().back().parent, FakeHostWindow());
+}
+
+// The procedure runs inside the window system's code, which no exception
+// may cross: when the host's CenterWindow fails (the stand-in's record of
+// calls cannot grow), the message still returns.
+TEST_F(OptionsDialog, NoExceptionLeavesTheProcedure) {
+#if !MS3D_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the failing allocator is not there under AddressSanitizer";
+#else
+    static char window;
+    const HWND dialog = reinterpret_cast<HWND>(&window);
+    // Enough calls that the record must grow, whatever room it has.
+    const std::size_t calls = 2 * CenterWindowCalls().size() + 4;
+    const std::size_t before = CenterWindowCalls().size();
+    std::vector<int> results(calls, -1);
+    bool thrown = false;
+    {
+        FailingAllocations failing;
+        try {
+            for (std::size_t i = 0; i < calls; ++i)
+                results[i] = static_cast<int>(OptionsDialogProc(dialog, WM_INITDIALOG, 0, 0));
+        } catch (...) {
+            thrown = true;
+        }
+    }
+    EXPECT_FALSE(thrown);
+    EXPECT_LT(CenterWindowCalls().size(), before + calls); // some calls did fail
+    for (int result : results)
+        EXPECT_EQ(result, TRUE);
+#endif
 }
 
 TEST_F(OptionsDialog, EachBoxSetsItsOwnFlag) {

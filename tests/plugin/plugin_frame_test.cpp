@@ -15,6 +15,7 @@
 #include "plugin/library_exports.h"
 #include "plugin/ms3d_exporter.h"
 #include "plugin/string_resources.h"
+#include "support/counted_allocation.h"
 
 namespace {
 
@@ -124,6 +125,26 @@ TEST_F(PluginFrame, CreateGivesAnExporterTheHostDeletesThroughTheBase) {
         ASSERT_NE(exporter, nullptr);
         EXPECT_NE(dynamic_cast<CMs3dExporter*>(exporter.get()), nullptr);
     }
+}
+
+// No exception may reach the host: without memory, there is no exporter.
+TEST_F(PluginFrame, CreateGivesNullWhenTheExporterCannotBeMade) {
+#if !MS3D_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the failing allocator is not there under AddressSanitizer";
+#else
+    void* made = &made;
+    bool thrown = false;
+    {
+        FailingAllocations failing;
+        try {
+            made = exporterClassDesc.Create(FALSE);
+        } catch (...) {
+            thrown = true;
+        }
+    }
+    EXPECT_FALSE(thrown);
+    EXPECT_EQ(made, nullptr);
+#endif
 }
 
 TEST_F(PluginFrame, ExporterDescribesTheMs3dFileType) {

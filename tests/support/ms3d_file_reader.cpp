@@ -283,3 +283,39 @@ std::string FirstNonFiniteFloat(const Ms3dFile& file) {
     }
     return "";
 }
+
+std::string FirstNonUnitNormal(const Ms3dFile& file) {
+    for (std::size_t t = 0; t < file.triangles.size(); ++t) {
+        const FileTriangle& tri = file.triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            const auto& n = tri.normals[static_cast<std::size_t>(k)];
+            const double length =
+                std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+            if (std::fabs(length - 1) <= 1e-3)
+                continue;
+            if (length == 0) {
+                // In doubles, which hold any float's products exactly enough.
+                double p[3][3];
+                bool known = true;
+                for (int c = 0; c < 3; ++c) {
+                    const std::size_t v = tri.vertexIndices[static_cast<std::size_t>(c)];
+                    known = known && v < file.vertices.size();
+                    for (int i = 0; i < 3 && known; ++i)
+                        p[c][i] = file.vertices[v].position[static_cast<std::size_t>(i)];
+                }
+                if (known) {
+                    const double u[3] = {p[0][0] - p[2][0], p[0][1] - p[2][1], p[0][2] - p[2][2]};
+                    const double w[3] = {p[1][0] - p[2][0], p[1][1] - p[2][1], p[1][2] - p[2][2]};
+                    const double cross[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                             u[0] * w[1] - u[1] * w[0]};
+                    if (cross[0] == 0 && cross[1] == 0 && cross[2] == 0)
+                        continue;
+                }
+            }
+            std::ostringstream where;
+            where << "triangle " << t << " corner " << k << " normal of length " << length;
+            return where.str();
+        }
+    }
+    return "";
+}

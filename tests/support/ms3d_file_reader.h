@@ -115,6 +115,13 @@ Ms3dFile ReadMs3dFile(const std::string& path);
 // position"), the first one met; "" when every float is finite.
 std::string FirstNonFiniteFloat(const Ms3dFile& file);
 
+// Where a triangle's corner normal is not of unit length, within 1e-3
+// ("triangle 3 corner 1 normal of length 1.0023"), the first one met; ""
+// when all are. A zero normal is one only on a triangle whose corners lie
+// on one line (in the file's positions, worked out exactly enough), which
+// has no normal to give.
+std::string FirstNonUnitNormal(const Ms3dFile& file);
+
 // A name field as it should stand in the file: text, then zero bytes up to
 // size.
 std::string NameField(const std::string& text, std::size_t size = 32);
