@@ -67,7 +67,7 @@ TEST(PointGrid, NearHoldsEveryPlaceNotProvedToBeAtTheReachOrFarther) {
 // Joints 0.0008 apart on either side of a cell edge; a bone between them,
 // nearer the second, merges into the first, and its child's joint hangs
 // from that one. A bone 0.0006 past the second stays a joint of its own.
-TEST(BoneChoice, aBoneMergesIntoTheFirstJointWithinReachNotTheNearest) {
+TEST(BoneChoice, ABoneMergesIntoTheFirstJointWithinReachNotTheNearest) {
     ImportedScene scene;
     scene.nodes.resize(6);
     for (std::size_t n = 1; n < scene.nodes.size(); ++n)

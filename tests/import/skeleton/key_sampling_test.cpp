@@ -44,7 +44,7 @@ ImportedScene ChainKeyedAtOwnTimes() {
 
 } // namespace
 
-TEST(KeySampling, keysAreTheWholeScenePosedAtTheirTimes) {
+TEST(KeySampling, KeysAreTheWholeScenePosedAtTheirTimes) {
     const ImportedScene scene = ChainKeyedAtOwnTimes();
     const SkeletonPlan plan = PlanSkeleton(scene, {0}, 30);
     ASSERT_TRUE(plan.error.empty()) << plan.error;
