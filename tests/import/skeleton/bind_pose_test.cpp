@@ -10,6 +10,7 @@
 
 #include "import/skeleton/bind_pose.h"
 #include "support/imported_records.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_P(UnusableKneeBind, BindsNothingAndTheJointRestsAtItsOwnTransform) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnusableKneeBind, ::testing::ValuesIn(kUnusable),
-                         [](const ::testing::TestParamInfo<UnusableBind>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UnusableBind>& info) { return TestName(info.param.name); });
 
 // Meshes A (on Body), then B and C (on Body2) bind the hip at three places:
 // it rests where A binds it, with one line. B's knee differs from A's by

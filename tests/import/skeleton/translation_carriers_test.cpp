@@ -10,6 +10,7 @@
 
 #include "import/skeleton/translation_carriers.h"
 #include "support/imported_records.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -159,4 +160,4 @@ TEST_P(NoCarrier, TheBoneKeepsItsRestAndItsMovesOrDropsThemWhenStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoCarrier, ::testing::ValuesIn(kNoCarrier),
-                         [](const ::testing::TestParamInfo<NoCarrierCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<NoCarrierCase>& info) { return TestName(info.param.name); });
