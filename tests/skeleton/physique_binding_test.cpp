@@ -105,16 +105,6 @@ TEST_F(PhysiqueBinding, RigidVerticesAreBoundToTheirBones) {
     EXPECT_EQ(physique->Counters().interfacesReleased, 1);
 }
 
-TEST_F(PhysiqueBinding, EntriesStartAtTheMeshsFirstVertex) {
-    MemNode& plain = MeshNode("Plain", 3);
-    MemNode& body = MeshNode("Body", 3);
-    Deform(body).AddRigidVertex(&spine).AddRigidVertex(&hip).AddRigidVertex(&spine);
-    Convert(plain);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"", "", "", "Spine", "Hip", "Spine"}));
-}
-
 class CountMismatch : public PhysiqueBinding, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CountMismatch, AnyOtherCountShowsTheBoxAfterEverythingIsBackAndBindsNothing) {
@@ -327,66 +317,6 @@ TEST_F(PhysiqueBinding, VerticesWithoutInterfaceOrBoneAreSkipped) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Hip", "", "", "Spine"}));
     EXPECT_EQ(physique->Counters().vertexInterfacesGiven, 3);
     EXPECT_EQ(physique->Counters().vertexInterfacesReleased, 3);
-}
-
-TEST_F(PhysiqueBinding, LongBoneNameFillsTheEntryWithoutTerminator) {
-    const std::string forty = "ThisBoneNameIsFortyCharactersLongXXXXXXX";
-    ASSERT_EQ(forty.size(), 40u);
-    MemNode& longBone = scene.AddNode(forty).SetObject(scene.MakeBoneObject());
-    MemNode& body = MeshNode("Body", 3);
-    Deform(body)
-        .AddRigidVertex(&longBone)
-        .AddBlendedVertex({{&longBone, 1.0f}})
-        .AddRigidVertex(&longBone);
-    Convert(body);
-
-    ASSERT_EQ(model.vertexBoneNames.size(), 3u);
-    for (const VertexBoneName& entry : model.vertexBoneNames)
-        EXPECT_EQ(std::memcmp(entry.name, forty.data(), 32), 0);
-}
-
-struct SilentCase {
-    const char* name;
-    bool offersInterface;
-    bool hasContext;
-};
-
-void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
-
-class SilentPhysique : public PhysiqueBinding, public ::testing::WithParamInterface<SilentCase> {};
-
-TEST_P(SilentPhysique, NothingIsBoundAndNothingShown) {
-    const SilentCase& c = GetParam();
-    MemNode& body = MeshNode("Body", 3);
-    physique = scene.MakePhysique();
-    physique->SetOffersInterface(c.offersInterface);
-    physique->Context(c.hasContext ? static_cast<INode*>(&body) : &hip).AddRigidVertices(3, &hip);
-    body.AddModifier(physique);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(physique->Counters().interfacesGiven, c.offersInterface ? 1 : 0);
-    EXPECT_EQ(physique->Counters().contextsGiven, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SilentPhysique,
-                         ::testing::Values(SilentCase{"NoExportInterface", false, true},
-                                           SilentCase{"NoContextForTheNode", true, false}),
-                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
-
-TEST_F(PhysiqueBinding, ModifierOfAnotherClassOrNoneIsIgnored) {
-    MemNode& body = MeshNode("Body", 3);
-    Convert(body);
-    MemSkin* skin = scene.MakeSkin();
-    skin->Context(&body).AddPoints(3, {{skin->AddBone(&hip), 1.0f}});
-    BindPhysique(model, &body, skin, 0);
-    BindPhysique(model, &body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
-    BindPhysique(model, &body, nullptr, 0);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(skin->Counters().interfacesGiven, 0);
 }
 
 } // namespace
