@@ -17,22 +17,10 @@
 #include "model/export_options.h"
 #include "skeleton/physique_binding.h"
 #include "skeleton/skin_binding.h"
+#include "support/points_mesh.h"
 #include "support/test_support.h"
 
 namespace {
-
-// n vertices along x and one face.
-Mesh PointsMesh(int n) {
-    Mesh mesh;
-    mesh.setNumVerts(n);
-    for (int k = 0; k < n; ++k)
-        mesh.verts[k] = Point3(float(k), 0, 0);
-    mesh.setNumFaces(1);
-    mesh.faces[0].v[0] = 0;
-    mesh.faces[0].v[1] = 1;
-    mesh.faces[0].v[2] = 2;
-    return mesh;
-}
 
 // Each binding: its modifier, made to bind point k wholly to bones[k]; the
 // modifier made to offer no interface or to hold only another node's

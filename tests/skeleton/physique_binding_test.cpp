@@ -15,6 +15,7 @@
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "skeleton/physique_binding.h"
+#include "support/points_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,19 +24,6 @@ const char kMismatch[] = "Vertex number mismatch! Ignoring physique modifier.\nR
 const char kBlended[] = "Found blended vertices!, Not allowed in the ms3d format-> These vertices will be "
                         "converted to rigid. Result may be undefined.";
 const char kUnknown[] = "Found unknown vertex type! Result may be undefined.";
-
-// n vertices along x and one face.
-Mesh PointsMesh(int n) {
-    Mesh mesh;
-    mesh.setNumVerts(n);
-    for (int k = 0; k < n; ++k)
-        mesh.verts[k] = Point3(float(k), 0, 0);
-    mesh.setNumFaces(1);
-    mesh.faces[0].v[0] = 0;
-    mesh.faces[0].v[1] = 1;
-    mesh.faces[0].v[2] = 2;
-    return mesh;
-}
 
 class PhysiqueBinding : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "model/export_options.h"
 #include "skeleton/skin_binding.h"
 #include "skeleton/modifier_search.h"
+#include "support/points_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,19 +30,6 @@ std::string InvalidIndexNote(const std::string& node, int vertex, int best, int 
     return node + " Skinmodifier:\nVertex " + std::to_string(vertex) + " has invalid bone index (" +
            std::to_string(best) + " / " + std::to_string(bones) +
            ")\nNot assigning vertex to any bone. Results may be undefined!";
-}
-
-// n vertices along x and one face.
-Mesh PointsMesh(int n) {
-    Mesh mesh;
-    mesh.setNumVerts(n);
-    for (int k = 0; k < n; ++k)
-        mesh.verts[k] = Point3(float(k), 0, 0);
-    mesh.setNumFaces(1);
-    mesh.faces[0].v[0] = 0;
-    mesh.faces[0].v[1] = 1;
-    mesh.faces[0].v[2] = 2;
-    return mesh;
 }
 
 // A Skin modifier whose bone names a test scripts, for host answers the
