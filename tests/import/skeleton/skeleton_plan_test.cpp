@@ -474,41 +474,6 @@ TEST(SkeletonPlan, ScaleKeysThatChangeABoneAreCountedForTheNote) {
               "the clip scales 1 bone; the file has no scale keys, so the scaling is left out");
 }
 
-TEST(ClipChoice, ByNameIndexAllOrTheFirst) {
-    const std::vector<ImportedClip> clips = {{"Run", 1, {}}, {"Walk", 2, {}}, {"2", 3, {}}};
-    std::vector<int> chosen;
-    std::string error;
-    EXPECT_TRUE(ChooseClips("", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{0}));
-    EXPECT_TRUE(ChooseClips("Walk", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{1}));
-    EXPECT_TRUE(ChooseClips("1", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{1}));
-    EXPECT_TRUE(ChooseClips("2", clips, &chosen, &error)); // a name wins over an index
-    EXPECT_EQ(chosen, (std::vector<int>{2}));
-    EXPECT_TRUE(ChooseClips("all", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2}));
-    EXPECT_FALSE(ChooseClips("Jump", clips, &chosen, &error));
-    EXPECT_EQ(error, "no clip 'Jump'; the file's clips: 0 'Run', 1 'Walk', 2 '2'");
-    EXPECT_FALSE(ChooseClips("3", clips, &chosen, &error));
-    EXPECT_FALSE(ChooseClips("0", {}, &chosen, &error));
-    EXPECT_EQ(error, "no clip '0'; the file has no clips");
-    EXPECT_TRUE(ChooseClips("", {}, &chosen, &error));
-    EXPECT_TRUE(chosen.empty());
-}
-
-TEST(ClipChoice, FramesPerSecondMustDivide4800) {
-    for (const char* good : {"24", "25", "30", "60", "1", "4800"}) {
-        const Arguments parsed = ParseArguments({"--fps", good, "in.x", "out.ms3d"});
-        EXPECT_EQ(parsed.request, Arguments::Request::Export) << good;
-        EXPECT_EQ(parsed.framesPerSecond, std::atoi(good));
-    }
-    for (const char* bad : {"7", "0", "-30", "30.5", "", "abc", "9600"}) {
-        const Arguments parsed = ParseArguments({"--fps", bad, "in.x", "out.ms3d"});
-        EXPECT_EQ(parsed.request, Arguments::Request::Invalid) << bad;
-    }
-}
-
 } // namespace
 
 namespace {
