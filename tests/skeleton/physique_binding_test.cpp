@@ -1,7 +1,8 @@
 // Physique binding: rigid vertices bound to their bone, rigid blended ones to
 // their strongest bone with one warning when the first vertex is blended,
 // other types reported one box each, the exact vertex-count rule, and every
-// interface, context and vertex interface given back on every path.
+// interface, context and vertex interface given back on every path. What it
+// does alike with the Skin binding is in binding_behaviour_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>

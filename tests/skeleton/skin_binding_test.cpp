@@ -1,7 +1,8 @@
 // Skin modifier binding and the modifier search: the strongest named bone of
 // each point, the notes for points without a usable bone, the point-count
-// rule, names cut at 32 bytes, where on the stacks a modifier is found, and
-// the Skin interface given back on every path.
+// rule, where on the stacks a modifier is found, and the Skin interface given
+// back on every path. What it does alike with the Physique binding (names
+// cut at 32 bytes among it) is in binding_behaviour_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
