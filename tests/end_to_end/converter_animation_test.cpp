@@ -103,7 +103,7 @@ protected:
     TempDir dir;
 };
 
-TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
+TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     const std::string input = (GetParam().ours ? kTestData : kModels) + "/" + GetParam().file;
     const std::string output = dir / "out.ms3d";
     std::vector<std::string> args = {"--all"};
@@ -269,7 +269,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
 
 // A BVH file's first joint is assimp's root node: it becomes a joint like
 // the others, its moves and turns its own, and the skin keeps its weights.
-TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
+TEST(AnimatedRoot, BecomesAJointAndKeepsItsWeights) {
     const struct {
         const char* file;
         const char* root;
@@ -293,7 +293,7 @@ TEST(AnimatedRoot, becomesAJointAndKeepsItsWeights) {
 // Two different bones of one name (a glTF skin names its joints by node,
 // assimp by name): each keeps its own joint, named uniquely as other nodes
 // are, and its vertices stay where the skin puts them.
-TEST(SameNamedBones, eachKeepsAJointOfItsOwn) {
+TEST(SameNamedBones, EachKeepsAJointOfItsOwn) {
     TempDir dir;
     const ProgramRun run = RunProgram({kTestData + "/same_named_bones.gltf", dir / "out.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;

@@ -43,7 +43,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ClipSwitches, aClipByNameOrIndexStartsAtFrameZeroAndSpansItsDuration) {
+TEST_F(ClipSwitches, AClipByNameOrIndexStartsAtFrameZeroAndSpansItsDuration) {
     const Result byName = Program({"--clip", "Wuson_Walk", kWuson, dir / "name.ms3d"});
     ASSERT_EQ(byName.status, 0) << byName.err;
     const Result byIndex = Program({"--clip", "1", kWuson, dir / "index.ms3d"});
@@ -66,7 +66,7 @@ TEST_F(ClipSwitches, aClipByNameOrIndexStartsAtFrameZeroAndSpansItsDuration) {
     EXPECT_EQ(first.out.find("frames"), std::string::npos);
 }
 
-TEST_F(ClipSwitches, allClipsPrintTheirFramesAndTheKeysLieWithinThem) {
+TEST_F(ClipSwitches, AllClipsPrintTheirFramesAndTheKeysLieWithinThem) {
     const Result all = Program({"--clip", "all", kWuson, dir / "all.ms3d"});
     ASSERT_EQ(all.status, 0) << all.err;
     // The frame ranges come first, then the summary.
@@ -94,7 +94,7 @@ TEST_F(ClipSwitches, allClipsPrintTheirFramesAndTheKeysLieWithinThem) {
 // for a skinned INPUT): the source's file name, and with --clip all each
 // clip's frames as printed. --single-weight, and a source without a skin,
 // write neither.
-TEST_F(ClipSwitches, theModelCommentNamesTheSourceAndWithAllTheClipsFrames) {
+TEST_F(ClipSwitches, TheModelCommentNamesTheSourceAndWithAllTheClipsFrames) {
     const struct {
         std::vector<std::string> switches;
         bool extension;
@@ -127,7 +127,7 @@ TEST_F(ClipSwitches, theModelCommentNamesTheSourceAndWithAllTheClipsFrames) {
     }
 }
 
-TEST_F(ClipSwitches, anUnknownClipExitsWithTheListAndWritesNothing) {
+TEST_F(ClipSwitches, AnUnknownClipExitsWithTheListAndWritesNothing) {
     for (const char* wanted : {"Jump", "3", "-1"}) {
         const Result result = Program({"--clip", wanted, kWuson, dir / "out.ms3d"});
         EXPECT_EQ(result.status, 2) << wanted;
@@ -141,7 +141,7 @@ TEST_F(ClipSwitches, anUnknownClipExitsWithTheListAndWritesNothing) {
     EXPECT_NE(none.err.find("the file has no clips"), std::string::npos) << none.err;
 }
 
-TEST_F(ClipSwitches, framesPerSecondSetsTheFileRateAndKeepsKeyTimes) {
+TEST_F(ClipSwitches, FramesPerSecondSetsTheFileRateAndKeepsKeyTimes) {
     for (int fps : {24, 25, 30, 60}) {
         const std::string output = dir / ("fps" + std::to_string(fps) + ".ms3d");
         const Result result = Program({"--fps", std::to_string(fps), kCylinder, output});
@@ -164,7 +164,7 @@ TEST_F(ClipSwitches, framesPerSecondSetsTheFileRateAndKeepsKeyTimes) {
     EXPECT_EQ(Program({kCylinder, dir / "x.ms3d", "--fps"}).status, 2);
 }
 
-TEST_F(ClipSwitches, weightsNamingNoNodeAreCountedOnceOnStderr) {
+TEST_F(ClipSwitches, WeightsNamingNoNodeAreCountedOnceOnStderr) {
     const Result result = Program({kCylinder, dir / "out.ms3d"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string note =
@@ -177,7 +177,7 @@ TEST_F(ClipSwitches, weightsNamingNoNodeAreCountedOnceOnStderr) {
     EXPECT_EQ(result.err.find("invalid bone"), std::string::npos) << result.err;
 }
 
-TEST_F(ClipSwitches, infoListsBonesAndClips) {
+TEST_F(ClipSwitches, InfoListsBonesAndClips) {
     const Result info = Program({"--info", kWuson});
     ASSERT_EQ(info.status, 0) << info.err;
     // At rest the root turns, and it moves in the clip: it gets a carrier,
@@ -191,7 +191,7 @@ TEST_F(ClipSwitches, infoListsBonesAndClips) {
 
 // A file of a still pose reads back with a clip that lasts no time (assimp
 // gives its clip a negative length).
-TEST_F(ClipSwitches, aStillFileReadsBackWithAClipOfNoLength) {
+TEST_F(ClipSwitches, AStillFileReadsBackWithAClipOfNoLength) {
     const std::string still = dir / "still.ms3d";
     ASSERT_EQ(Program({std::string(MS3D_MODELS_DIR) + "/gltf/quad_skin.glb", still}).status, 0);
     const Result info = Program({"--info", still});

@@ -464,7 +464,7 @@ class MutatedFixture : public ::testing::TestWithParam<FuzzFixture> {};
 
 } // namespace
 
-TEST_P(MutatedFixture, neverCrashesOrWritesANonFiniteFloatOrRunsPastItsLimit) {
+TEST_P(MutatedFixture, NeverCrashesOrWritesANonFiniteFloatOrRunsPastItsLimit) {
     const std::string source = FixturePath(GetParam());
     const std::vector<std::uint8_t> original = ReadFileBytes(source);
     const bool text = LooksLikeText(original);

@@ -217,7 +217,7 @@ TEST(ExtremePositions, everyNormalWrittenIsOfUnitLength) {
 
 // A key that is not a number is left out and its neighbours interpolate; a
 // bone whose rest is not one leaves nothing to write.
-TEST(NonFiniteNumbers, keysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
+TEST(NonFiniteNumbers, KeysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
     const struct {
         const char* from;
         const char* to;
@@ -238,7 +238,7 @@ TEST(NonFiniteNumbers, keysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
     }
 }
 
-TEST(NonFiniteNumbers, aBoneWhoseRestIsNotANumberEndsWithCannotRead) {
+TEST(NonFiniteNumbers, ABoneWhoseRestIsNotANumberEndsWithCannotRead) {
     TempDir dir;
     const std::string input = EditedWalk(dir, "OFFSET 0.0 5.0 0.0", "OFFSET 0.0 inf 0.0");
     const ProgramRun run = RunProgram({input, dir / "out.ms3d"});
@@ -251,7 +251,7 @@ TEST(NonFiniteNumbers, aBoneWhoseRestIsNotANumberEndsWithCannotRead) {
 
 // Skinned places out of the numbers (a bind matrix that is not one, or one
 // that carries the vertices past a float's range) leave their mesh out.
-TEST(NonFiniteNumbers, aSkinnedMeshWhosePoseIsNotANumberIsLeftOut) {
+TEST(NonFiniteNumbers, ASkinnedMeshWhosePoseIsNotANumberIsLeftOut) {
     for (const float bad : {std::numeric_limits<float>::quiet_NaN(), 3e38f}) {
         SCOPED_TRACE(bad);
         ImportedScene source = SkinnedStrip();
@@ -268,7 +268,7 @@ TEST(NonFiniteNumbers, aSkinnedMeshWhosePoseIsNotANumberIsLeftOut) {
 }
 
 // Key times that are not numbers never send a lookup past the list's end.
-TEST(NonFiniteNumbers, keysWhoseTimesAreNotNumbersTakeTheFirstKey) {
+TEST(NonFiniteNumbers, KeysWhoseTimesAreNotNumbersTakeTheFirstKey) {
     ImportedScene scene;
     scene.nodes = {Node("root", -1, 0)};
     ImportedClip clip;
@@ -287,7 +287,7 @@ TEST(NonFiniteNumbers, keysWhoseTimesAreNotNumbersTakeTheFirstKey) {
 
 // Host times are 32-bit ticks: a clip longer than that is cut at the last
 // whole frame they reach, the clips after it left out, with one note.
-TEST(TimeRange, aClipPastTheHostsLastTimeIsCutThereWithOneNote) {
+TEST(TimeRange, AClipPastTheHostsLastTimeIsCutThereWithOneNote) {
     ImportedScene source = SkinnedStrip();
     source.clips = {Clip("Long", 1e30, 1), Clip("After", 1, 1)};
     const SkeletonPlan plan = PlanSkeleton(source, {0, 1}, 30);
@@ -307,7 +307,7 @@ TEST(TimeRange, aClipPastTheHostsLastTimeIsCutThereWithOneNote) {
 
 // Whole frames with a tolerance: float noise in a clip's length adds no
 // frame, so all clips stay a frame apart.
-TEST(TimeRange, clipLengthsRoundToWholeFramesOverFloatNoise) {
+TEST(TimeRange, ClipLengthsRoundToWholeFramesOverFloatNoise) {
     ImportedScene source = SkinnedStrip();
     source.clips = {Clip("A", 0.5000006, 1), Clip("B", 0.5000006, 1), Clip("C", 0.5001, 1)};
     const SkeletonPlan plan = PlanSkeleton(source, {0, 1, 2}, 30);

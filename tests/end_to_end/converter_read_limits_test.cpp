@@ -67,7 +67,7 @@ std::uint64_t AddressSpaceInUse() {
 
 } // namespace
 
-TEST(ReadLimits, switchesTakeSecondsAndMegabytes) {
+TEST(ReadLimits, SwitchesTakeSecondsAndMegabytes) {
     const Arguments parsed = ParseArguments({"--read-timeout", "0.5", "--read-memory", "512", "in.x", "out.ms3d"});
     ASSERT_EQ(parsed.request, Arguments::Request::Export) << parsed.error;
     EXPECT_EQ(parsed.readTimeoutSeconds, 0.5);
@@ -85,7 +85,7 @@ TEST(ReadLimits, switchesTakeSecondsAndMegabytes) {
 
 // The time limit, small, on a shared model: the usual refusal, nothing
 // written.
-TEST(ReadLimits, aReadPastItsTimeIsRefusedAndWritesNothing) {
+TEST(ReadLimits, AReadPastItsTimeIsRefusedAndWritesNothing) {
     TempDir dir;
     const ProgramRun run = RunProgram({"--read-timeout", "0.001", kWuson, dir / "out.ms3d"});
     EXPECT_EQ(run.status, kExitNotWritten);
@@ -112,12 +112,12 @@ bool RefusedPastOneMegabyte() {
 // has run others holds enough free heap for the whole read: the run is a
 // process of its own, the test program started afresh (a death test in the
 // "threadsafe" style).
-TEST(ReadLimits, aReadPastItsMemoryIsRefusedAndWritesNothing) {
+TEST(ReadLimits, AReadPastItsMemoryIsRefusedAndWritesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(RefusedPastOneMegabyte() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ReadLimits, aReaderThatNeverEndsIsKilledAtItsDeadline) {
+TEST(ReadLimits, AReaderThatNeverEndsIsKilledAtItsDeadline) {
     ImportedScene scene;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
@@ -128,7 +128,7 @@ TEST(ReadLimits, aReaderThatNeverEndsIsKilledAtItsDeadline) {
     EXPECT_LT(took, 5.0);
 }
 
-TEST(ReadLimits, aReaderThatKeepsGrowingRunsOutOfMemory) {
+TEST(ReadLimits, AReaderThatKeepsGrowingRunsOutOfMemory) {
     if (kAddressSanitizer)
         GTEST_SKIP() << "AddressSanitizer's allocator ends the child itself when memory runs out";
     ImportedScene scene;
@@ -141,7 +141,7 @@ TEST(ReadLimits, aReaderThatKeepsGrowingRunsOutOfMemory) {
 // Killing the converter kills its reader too: a helper process plays the
 // one who kills, taking in the reader (as a subreaper) once its parent is
 // gone, and reports how the reader ended.
-TEST(ReadLimits, theReaderDiesWithItsParent) {
+TEST(ReadLimits, TheReaderDiesWithItsParent) {
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t helper = fork();

@@ -80,7 +80,7 @@ double Nearest(const std::vector<std::size_t>& candidates, const std::vector<Sou
     return nearest;
 }
 
-TEST_P(BlendedSkin, followsTheSourcesSkinningAtEveryKey) {
+TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
     const std::string input = kModels + "/" + GetParam().file;
     const std::string output = dir / "out.ms3d";
     std::vector<std::string> args = {"--all", input, output};

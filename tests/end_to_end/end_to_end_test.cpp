@@ -14,6 +14,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/assimp_oracle.h"
@@ -68,22 +69,70 @@ void ExpectKey(const FileKey& key, float seconds, const Vec3& value) {
     EXPECT_TRUE(Near(key.value, value)) << "key at " << seconds << " s";
 }
 
-void ExpectJoint(const FileJoint& joint, const char* name, const char* parent, const Vec3& rotation,
-                 const Vec3& position) {
-    EXPECT_EQ(joint.flags, 0);
-    EXPECT_EQ(joint.name, NameField(name));
-    EXPECT_EQ(joint.parentName, NameField(parent));
-    EXPECT_TRUE(Near(joint.rotation, rotation)) << name << " rotation";
-    EXPECT_TRUE(Near(joint.position, position)) << name << " position";
+// A key as worked out by hand: seconds and value.
+struct ExpectedKey {
+    float seconds;
+    Vec3 value;
+};
+
+// A joint as worked out by hand, its keys in time order.
+struct ExpectedJoint {
+    const char* name;
+    const char* parent;
+    Vec3 rotation;
+    Vec3 position;
+    std::vector<ExpectedKey> rotationKeys;
+    std::vector<ExpectedKey> positionKeys;
+};
+
+void ExpectKeys(const std::vector<FileKey>& keys, const std::vector<ExpectedKey>& expected) {
+    ASSERT_EQ(keys.size(), expected.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        ExpectKey(keys[k], expected[k].seconds, expected[k].value);
 }
+
+void ExpectJoint(const FileJoint& joint, const ExpectedJoint& expected) {
+    SCOPED_TRACE(expected.name);
+    EXPECT_EQ(joint.flags, 0);
+    EXPECT_EQ(joint.name, NameField(expected.name));
+    EXPECT_EQ(joint.parentName, NameField(expected.parent));
+    EXPECT_TRUE(Near(joint.rotation, expected.rotation)) << "rotation";
+    EXPECT_TRUE(Near(joint.position, expected.position)) << "position";
+    ExpectKeys(joint.rotationKeys, expected.rotationKeys);
+    ExpectKeys(joint.positionKeys, expected.positionKeys);
+}
+
+// A material record's fields, compared as one (a failure prints them all).
+auto Fields(const FileMaterial& m) {
+    return std::make_tuple(m.name, m.ambient, m.diffuse, m.specular, m.emissive, m.shininess, m.transparency,
+                           int(m.mode), m.texture, m.alphamap);
+}
+
+FileMaterial Material(const char* name, std::array<float, 4> ambient, std::array<float, 4> diffuse,
+                      std::array<float, 4> specular, float shininess, float transparency, const char* texture,
+                      const char* alphamap) {
+    return FileMaterial{NameField(name), ambient,      diffuse, specular, {0, 0, 0, 1}, shininess, transparency,
+                        2,               NameField(texture, 128), NameField(alphamap, 128)};
+}
+
+// BuildEveryStageScene exported with "Selected bones only" and then "All",
+// and read back.
+class EveryStageExport : public EndToEnd {
+protected:
+    void SetUp() override {
+        BuildEveryStageScene(scene);
+        EXPECT_EQ(Export(dir / "Every.MS3D", {ClickOn(IDC_SELECTED_BONES_ONLY), ClickOn(IDC_ALL)}), 1);
+        file = ReadMs3dFile(written);
+        ASSERT_TRUE(file.read) << file.error;
+    }
+
+    const std::string written = dir / "every.ms3d";
+    Ms3dFile file;
+};
 
 } // namespace
 
-TEST_F(EndToEnd, EveryStageInOneExport) {
-    BuildEveryStageScene(scene);
-    const std::string path = dir / "Every.MS3D";
-    EXPECT_EQ(Export(path, {ClickOn(IDC_SELECTED_BONES_ONLY), ClickOn(IDC_ALL)}), 1);
-
+TEST_F(EveryStageExport, ShowsOneSummaryAndGivesEverythingBack) {
     // 5 joints, 4 + 4 + 3 + 3 vertices, 2 + 2 + 1 + 1 faces, Wood, Steel and
     // Multi, Pelvis 2 + Hand 3 rotation keys, Pelvis 2 + Hand 1 position keys,
     // 4 groups. No other box: the bindings met nothing to complain about.
@@ -94,15 +143,14 @@ TEST_F(EndToEnd, EveryStageInOneExport) {
     EXPECT_EQ(scene.Counters().badReleases, 0);
 
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"every.ms3d"});
-    const std::string written = dir / "every.ms3d";
     // 14 + (2 + 14 * 15) + (2 + 6 * 70) + (2 + 40 + 40 + 38 + 38) + (2 + 3 * 361)
     // + 12 + (2 + 157 + 93 + 93 + 157 + 93)
     EXPECT_EQ(ReadFileBytes(written).size(), 2498u);
-    const Ms3dFile file = ReadMs3dFile(written);
-    ASSERT_TRUE(file.read) << file.error;
     EXPECT_EQ(file.signature, "MS3D000000");
     EXPECT_EQ(file.version, 4);
+}
 
+TEST_F(EveryStageExport, VerticesArePlacedAndBoundToTheirJoints) {
     // Vertices: host (x, y, z) placed by the node transform, then (x, z, -y).
     struct Vertex {
         Vec3 position;
@@ -137,9 +185,11 @@ TEST_F(EndToEnd, EveryStageInOneExport) {
         EXPECT_EQ(int(file.vertices[v].boneId), int(expectedVertices[v].boneId));
         EXPECT_EQ(file.vertices[v].referenceCount, 0);
     }
+}
 
-    // Triangles. Crate's faces face +y and +x in the file's frame and share
-    // one smoothing group, so the fold's two vertices get the mean of both;
+TEST_F(EveryStageExport, TrianglesKeepTheirCornersNormalsAndSmoothing) {
+    // Crate's faces face +y and +x in the file's frame and share one
+    // smoothing group, so the fold's two vertices get the mean of both;
     // Barrel's faces (+x, +y) are in two groups and stay flat. t = 1 - v.
     const Vec3 up{0, 1, 0};
     const Vec3 east{1, 0, 0};
@@ -153,9 +203,11 @@ TEST_F(EndToEnd, EveryStageInOneExport) {
     // Groups 1, 3 and 10: bits 0 and 2 of the byte; group 10 is dropped.
     ExpectTriangle(file.triangles[4], {8, 9, 10}, {up, up, up}, {0, 1, 0}, {1, 1, 0}, 5, 2);
     ExpectTriangle(file.triangles[5], {11, 12, 13}, {back, back, back}, {0, 0, 0}, {0, 0, 0}, 0, 3);
+}
 
-    // Groups in enumeration order; the hidden Barrel is among them, the
-    // camera, light and dummy are not.
+// Groups in enumeration order; the hidden Barrel is among them, the camera,
+// light and dummy are not.
+TEST_F(EveryStageExport, GroupsInEnumerationOrder) {
     ASSERT_EQ(file.groups.size(), 4u);
     const char* groupNames[] = {"Crate", "Barrel", "Plate", "Gem"};
     const std::vector<std::uint16_t> groupTriangles[] = {{0, 1}, {2, 3}, {4}, {5}};
@@ -167,97 +219,61 @@ TEST_F(EndToEnd, EveryStageInOneExport) {
         EXPECT_EQ(file.groups[g].triangleIndices, groupTriangles[g]);
         EXPECT_EQ(int(file.groups[g].materialIndex), int(groupMaterials[g]));
     }
+}
 
-    // Materials in order of first use: Wood (shared), Steel, and the
-    // default record for the multi/sub-object material.
+// Materials in order of first use: Wood (shared), Steel, and the default
+// record for the multi/sub-object material; emissive black, mode 2.
+TEST_F(EveryStageExport, MaterialsInOrderOfFirstUse) {
+    const FileMaterial expected[] = {
+        // The bitmap stands in for the colour: diffuse white; 128 * (1 - 0.25).
+        Material("Wood", {0.25f, 0.125f, 0.0625f, 1}, {1, 1, 1, 1}, {0.75f, 0.75f, 0.75f, 1}, 96, 1, "wood.jpg", ""),
+        // A procedural map: colour kept; 128 * (1 - 0.5).
+        Material("Steel", {0.125f, 0.25f, 0.375f, 1}, {0.25f, 0.5f, 0.75f, 1}, {1, 1, 1, 1}, 64, 0.5f, "",
+                 "mask.tga"),
+        Material("Material01", {0.8f, 0.8f, 0.8f, 1}, {0.16f, 0.43f, 0.52f, 1}, {0, 0, 0, 1}, 0, 1, "", ""),
+    };
     ASSERT_EQ(file.materials.size(), 3u);
-    const FileMaterial& wood = file.materials[0];
-    EXPECT_EQ(wood.name, NameField("Wood"));
-    EXPECT_EQ(wood.ambient, (std::array<float, 4>{0.25f, 0.125f, 0.0625f, 1}));
-    EXPECT_EQ(wood.diffuse, (std::array<float, 4>{1, 1, 1, 1})); // the bitmap stands in for the colour
-    EXPECT_EQ(wood.specular, (std::array<float, 4>{0.75f, 0.75f, 0.75f, 1}));
-    EXPECT_EQ(wood.emissive, (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(wood.shininess, 96.0f); // 128 * (1 - 0.25)
-    EXPECT_EQ(wood.transparency, 1.0f);
-    EXPECT_EQ(wood.mode, 2);
-    EXPECT_EQ(wood.texture, NameField("wood.jpg", 128));
-    EXPECT_EQ(wood.alphamap, NameField("", 128));
+    for (std::size_t m = 0; m < 3; ++m)
+        EXPECT_EQ(Fields(file.materials[m]), Fields(expected[m])) << FieldText(expected[m].name);
+}
 
-    const FileMaterial& steel = file.materials[1];
-    EXPECT_EQ(steel.name, NameField("Steel"));
-    EXPECT_EQ(steel.ambient, (std::array<float, 4>{0.125f, 0.25f, 0.375f, 1}));
-    EXPECT_EQ(steel.diffuse, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1})); // a procedural map: colour kept
-    EXPECT_EQ(steel.specular, (std::array<float, 4>{1, 1, 1, 1}));
-    EXPECT_EQ(steel.emissive, (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(steel.shininess, 64.0f); // 128 * (1 - 0.5)
-    EXPECT_EQ(steel.transparency, 0.5f);
-    EXPECT_EQ(steel.mode, 2);
-    EXPECT_EQ(steel.texture, NameField("", 128));
-    EXPECT_EQ(steel.alphamap, NameField("mask.tga", 128));
-
-    const FileMaterial& standIn = file.materials[2];
-    EXPECT_EQ(standIn.name, NameField("Material01"));
-    EXPECT_EQ(standIn.ambient, (std::array<float, 4>{0.8f, 0.8f, 0.8f, 1}));
-    EXPECT_EQ(standIn.diffuse, (std::array<float, 4>{0.16f, 0.43f, 0.52f, 1}));
-    EXPECT_EQ(standIn.specular, (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(standIn.emissive, (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(standIn.shininess, 0.0f);
-    EXPECT_EQ(standIn.transparency, 1.0f);
-    EXPECT_EQ(standIn.mode, 2);
-    EXPECT_EQ(standIn.texture, NameField("", 128));
-    EXPECT_EQ(standIn.alphamap, NameField("", 128));
-
+// Joints. A root's rest pose carries the turn from Z up to Y up; a child's
+// is relative to its parent, where that turn cancels. Keys are relative to
+// the rest pose at tick 0, in time order, in seconds (ticks / 160 / 30).
+TEST_F(EveryStageExport, TimeAndJointsWithTheirKeys) {
     EXPECT_EQ(file.framesPerSecond, 30.0f);
     EXPECT_EQ(file.currentTime, 0.0f);
     EXPECT_EQ(file.totalFrames, 6);
 
-    // Joints. A root's rest pose carries the turn from Z up to Y up; a
-    // child's is relative to its parent, where that turn cancels. Keys are
-    // relative to the rest pose at tick 0, in time order, in seconds
-    // (ticks / 160 / 30).
+    const ExpectedJoint expected[] = {
+        // (0, 1, 2) against (0, 0, 2) at rest; for a root both frame turns
+        // cancel in the key, so it stays in the host's frame.
+        {"Pelvis", "", {-kHalfPi, 0, 0}, {0, 2, 0}, {{0.0f, {0, 0, 0}}, {0.1f, {0, 0, kHalfPi}}},
+         {{0.0f, {0, 0, 0}}, {0.2f, {0, 1, 0}}}},
+        // Chest: turned +90 deg about Z, 2 above Pelvis.
+        {"Chest", "Pelvis", {0, 0, kHalfPi}, {0, 0, 2}, {}, {}},
+        // Head hangs from Chest through the merged Neck: 1 above it, and
+        // unturned where Chest is turned.
+        {"Head", "Chest", {0, 0, -kHalfPi}, {0, 0, 1}, {}, {}},
+        // Hand hangs from Chest through the dropped Arm: world offset
+        // (2, 0, 0) seen from Chest's turned axes is (0, -2, 0). Its keys come
+        // from the float tracks (X: 0, 480; Z: 320; Y of position: 960),
+        // sorted; its position key is (2, 0, 5) against (2, 0, 4).
+        {"Hand",
+         "Chest",
+         {0, 0, -kHalfPi},
+         {0, -2, 0},
+         {{0.0f, {0, 0, 0}}, {2.0f / 30.0f, {0, 0, kHalfPi}}, {0.1f, {kHalfPi, 0, 0}}},
+         {{0.2f, {0, 0, 1}}}},
+        {"Prop", "", {-kHalfPi, 0, 0}, {4, 0, -3}, {}, {}},
+    };
     ASSERT_EQ(file.joints.size(), 5u);
-    const FileJoint& pelvis = file.joints[0];
-    ExpectJoint(pelvis, "Pelvis", "", {-kHalfPi, 0, 0}, {0, 2, 0});
-    ASSERT_EQ(pelvis.rotationKeys.size(), 2u);
-    ExpectKey(pelvis.rotationKeys[0], 0.0f, {0, 0, 0});
-    ExpectKey(pelvis.rotationKeys[1], 0.1f, {0, 0, kHalfPi});
-    ASSERT_EQ(pelvis.positionKeys.size(), 2u);
-    ExpectKey(pelvis.positionKeys[0], 0.0f, {0, 0, 0});
-    // (0, 1, 2) against (0, 0, 2) at rest; for a root both frame turns
-    // cancel in the key, so it stays in the host's frame.
-    ExpectKey(pelvis.positionKeys[1], 0.2f, {0, 1, 0});
+    for (std::size_t j = 0; j < 5; ++j)
+        ExpectJoint(file.joints[j], expected[j]);
+}
 
-    // Chest: turned +90 deg about Z, 2 above Pelvis.
-    const FileJoint& chest = file.joints[1];
-    ExpectJoint(chest, "Chest", "Pelvis", {0, 0, kHalfPi}, {0, 0, 2});
-    EXPECT_TRUE(chest.rotationKeys.empty());
-    EXPECT_TRUE(chest.positionKeys.empty());
-
-    // Head hangs from Chest through the merged Neck: 1 above it, and
-    // unturned where Chest is turned.
-    const FileJoint& head = file.joints[2];
-    ExpectJoint(head, "Head", "Chest", {0, 0, -kHalfPi}, {0, 0, 1});
-    EXPECT_TRUE(head.rotationKeys.empty());
-    EXPECT_TRUE(head.positionKeys.empty());
-
-    // Hand hangs from Chest through the dropped Arm: world offset (2, 0, 0)
-    // seen from Chest's turned axes is (0, -2, 0). Its keys come from the
-    // float tracks (X: 0, 480; Z: 320; Y of position: 960), sorted.
-    const FileJoint& hand = file.joints[3];
-    ExpectJoint(hand, "Hand", "Chest", {0, 0, -kHalfPi}, {0, -2, 0});
-    ASSERT_EQ(hand.rotationKeys.size(), 3u);
-    ExpectKey(hand.rotationKeys[0], 0.0f, {0, 0, 0});
-    ExpectKey(hand.rotationKeys[1], 2.0f / 30.0f, {0, 0, kHalfPi});
-    ExpectKey(hand.rotationKeys[2], 0.1f, {kHalfPi, 0, 0});
-    ASSERT_EQ(hand.positionKeys.size(), 1u);
-    ExpectKey(hand.positionKeys[0], 0.2f, {0, 0, 1}); // (2, 0, 5) against (2, 0, 4)
-
-    const FileJoint& prop = file.joints[4];
-    ExpectJoint(prop, "Prop", "", {-kHalfPi, 0, 0}, {4, 0, -3});
-    EXPECT_TRUE(prop.rotationKeys.empty());
-    EXPECT_TRUE(prop.positionKeys.empty());
-
-    // Assimp: one mesh per group, every corner weighted to its vertex's joint.
+// Assimp: one mesh per group, every corner weighted to its vertex's joint.
+TEST_F(EveryStageExport, AssimpReadsTheSameModel) {
     AssimpView view;
     ASSERT_TRUE(AssimpAccepts(written, &view));
     ASSERT_EQ(view.meshes.size(), 4u);

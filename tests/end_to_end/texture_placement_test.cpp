@@ -163,7 +163,7 @@ TEST(Textures, PlacedAsNewFilesNeverThroughLinksPipesOrDevices) {
 
 // Two different textures of one name both reach the output, the second as
 // "_2"; one named in two ways is one file.
-TEST(Textures, aSecondDifferentTextureOfATakenNameGetsItsOwnName) {
+TEST(Textures, ASecondDifferentTextureOfATakenNameGetsItsOwnName) {
     TempDir in, out;
     ASSERT_EQ(mkdir((in / "a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((in / "b").c_str(), 0755), 0);
@@ -194,7 +194,7 @@ TEST(Textures, aSecondDifferentTextureOfATakenNameGetsItsOwnName) {
 // A mesh the exporter skips at its limits (the converter's simplification
 // switched off) takes its texture out of the file: only what the written
 // file names is copied.
-TEST(Textures, onlyWhatTheWrittenFileNamesIsCopied) {
+TEST(Textures, OnlyWhatTheWrittenFileNamesIsCopied) {
     TempDir in, out;
     WriteFileBytes(in / "small.png", Ascii("small"));
     WriteFileBytes(in / "large.png", Ascii("large"));

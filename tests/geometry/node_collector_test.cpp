@@ -62,7 +62,7 @@ Control* MakeController(MemScene& scene, ControllerKind kind) {
     return nullptr;
 }
 
-class NodeCollectorTest : public ::testing::Test {
+class NodeCollection : public ::testing::Test {
 protected:
     void Walk() {
         NodeCollector collector(&scene, options, axisConversion);
@@ -82,7 +82,7 @@ protected:
     const Matrix3 axisConversion = AxisConversion();
 };
 
-class Classification : public NodeCollectorTest, public ::testing::WithParamInterface<ClassificationCase> {};
+class Classification : public NodeCollection, public ::testing::WithParamInterface<ClassificationCase> {};
 
 TEST_P(Classification, NodeGoesWhereItsObjectAndControllerSay) {
     const ClassificationCase& c = GetParam();
@@ -147,21 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
         ClassificationCase{"NoObject", O::None, C::BipedSlave, true, true, false, false, false, Outcome::Ignored}),
     [](const ::testing::TestParamInfo<ClassificationCase>& info) { return std::string(info.param.name); });
 
-TEST_F(NodeCollectorTest, RootAndNullAreNeverBones) {
+TEST_F(NodeCollection, RootAndNullAreNeverBones) {
     scene.Root().SetObject(scene.MakeBoneObject()).SetTMController(scene.MakeTMController(BIPBODY_CONTROL_CLASS_ID));
     EXPECT_FALSE(IsBone(&scene.Root()));
     EXPECT_FALSE(IsBiped(&scene.Root()));
     EXPECT_FALSE(IsBone(nullptr));
 }
 
-TEST_F(NodeCollectorTest, BothFlagsClearAddNothing) {
+TEST_F(NodeCollection, BothFlagsClearAddNothing) {
     scene.AddNode("Mesh").SetObject(scene.MakeMeshObject(MakeBoxMesh(1.0f)));
     scene.AddNode("Bone").SetObject(scene.MakeBoneObject());
     Walk();
     EXPECT_TRUE(ModelIsEmpty());
 }
 
-TEST_F(NodeCollectorTest, MeshesKeepTheEnumerationOrder) {
+TEST_F(NodeCollection, MeshesKeepTheEnumerationOrder) {
     options.exportGeometry = true;
     const Mesh mesh = MakeBoxMesh(1.0f);
     MemNode& a = scene.AddNode("A").SetObject(scene.MakeMeshObject(mesh));
@@ -179,7 +179,7 @@ TEST_F(NodeCollectorTest, MeshesKeepTheEnumerationOrder) {
 
 // The file's group count is 16 bits wide: meshes met once it is full are
 // left out, with one box after the walk.
-TEST_F(NodeCollectorTest, MeshesPastTheFileCountOfGroupsAreLeftOutWithOneBox) {
+TEST_F(NodeCollection, MeshesPastTheFileCountOfGroupsAreLeftOutWithOneBox) {
     options.exportGeometry = true;
     MemObject* empty = scene.MakeMeshObject(Mesh());
     for (int i = 0; i < 65537; ++i)
@@ -224,7 +224,7 @@ struct StageFailure {};
 // An exception unwinding through the host's own code would end the host (the
 // plug-in's runtime cannot unwind another module's frames): a stage's
 // exception stops the walk and leaves from Collect instead.
-TEST_F(NodeCollectorTest, AStagesExceptionNeverCrossesTheHostsWalk) {
+TEST_F(NodeCollection, AStagesExceptionNeverCrossesTheHostsWalk) {
     options.exportGeometry = true;
     const Mesh badTexture = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 1}}, {{0, 0, 0}}, {{0, 0, 5}});
     scene.AddNode("Bad").SetObject(scene.MakeMeshObject(badTexture));
@@ -241,7 +241,7 @@ TEST_F(NodeCollectorTest, AStagesExceptionNeverCrossesTheHostsWalk) {
     EXPECT_NO_THROW(NodeCollector(&walk, options, axisConversion).Collect(model));
 }
 
-TEST_F(NodeCollectorTest, WithoutASceneCollectOnlyTakesTheModel) {
+TEST_F(NodeCollection, WithoutASceneCollectOnlyTakesTheModel) {
     NodeCollector collector(nullptr, options, axisConversion);
     collector.Collect(model);
     EXPECT_EQ(collector.model, &model);
@@ -283,7 +283,7 @@ private:
     MemNode& inner;
 };
 
-TEST_F(NodeCollectorTest, NodesAreEvaluatedAtTimeZeroWithHiddenOnesIncluded) {
+TEST_F(NodeCollection, NodesAreEvaluatedAtTimeZeroWithHiddenOnesIncluded) {
     scene.SetTime(160, 30, 480, 960);
     ExportModel late(&scene);
     options.exportGeometry = true;

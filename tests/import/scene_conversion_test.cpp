@@ -16,7 +16,7 @@ namespace {
 
 const std::string kModels = MS3D_MODELS_DIR;
 
-TEST(SceneConversion, aFileThatCannotBeReadGivesItsReasonAndNothingElse) {
+TEST(SceneConversion, AFileThatCannotBeReadGivesItsReasonAndNothingElse) {
     MemScene scene;
     const SceneConversion conversion = ConvertScene({kModels + "/no-such-file.glb", "", 30, {}}, scene);
     EXPECT_FALSE(conversion.error.empty());
@@ -25,7 +25,7 @@ TEST(SceneConversion, aFileThatCannotBeReadGivesItsReasonAndNothingElse) {
     EXPECT_EQ(scene.Root().NumberOfChildren(), 0);
 }
 
-TEST(SceneConversion, anUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
+TEST(SceneConversion, AnUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
     MemScene scene;
     const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "Jump", 30, {}}, scene);
     EXPECT_EQ(conversion.badClip,
@@ -35,7 +35,7 @@ TEST(SceneConversion, anUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
     EXPECT_EQ(scene.Root().NumberOfChildren(), 0);
 }
 
-TEST(SceneConversion, allClipsFollowEachOtherAFrameApartAndEveryClipIsListed) {
+TEST(SceneConversion, AllClipsFollowEachOtherAFrameApartAndEveryClipIsListed) {
     MemScene scene;
     const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "all", 30, {}}, scene);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error;
@@ -52,7 +52,7 @@ TEST(SceneConversion, allClipsFollowEachOtherAFrameApartAndEveryClipIsListed) {
     EXPECT_GT(scene.Root().NumberOfChildren(), 0);
 }
 
-TEST(SceneConversion, contentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput) {
+TEST(SceneConversion, ContentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput) {
     MemScene scene;
     const SceneConversion conversion = ConvertScene({kModels + "/gltf/BoxTextured.glb", "", 30, {}}, scene);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error;

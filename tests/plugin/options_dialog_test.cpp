@@ -22,19 +22,10 @@
 #include "plugin/options_dialog_template.h"
 #include "plugin/string_resources.h"
 #include "support/counted_allocation.h"
+#include "support/test_support.h"
 #include "tools/dialog_clicks.h"
 
 namespace {
-
-HINSTANCE FakeModule() {
-    static char module;
-    return reinterpret_cast<HINSTANCE>(&module);
-}
-
-HWND FakeHostWindow() {
-    static char window;
-    return reinterpret_cast<HWND>(&window);
-}
 
 const int kCheckBoxes[] = {IDC_BONES, IDC_GEOMETRY, IDC_ANIMATION, IDC_MATERIALS, IDC_SELECTED_BONES_ONLY,
                            IDC_NO_SMOOTHING, IDC_VERTEX_WEIGHTS};

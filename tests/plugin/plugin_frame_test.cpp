@@ -16,42 +16,9 @@
 #include "plugin/ms3d_exporter.h"
 #include "plugin/string_resources.h"
 #include "support/counted_allocation.h"
+#include "support/test_support.h"
 
 namespace {
-
-// Module handles are only compared and used as keys, never dereferenced.
-HINSTANCE FakeModule() {
-    static char module;
-    return reinterpret_cast<HINSTANCE>(&module);
-}
-
-HWND FakeHostWindow() {
-    static char window;
-    return reinterpret_cast<HWND>(&window);
-}
-
-struct ShownBox {
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-
-// Collects the message boxes shown while it lives.
-class BoxRecorder {
-public:
-    BoxRecorder()
-        : previous(SetMessageBoxPresenter([this](const char* text, const char* caption, UINT type) {
-              boxes.push_back(ShownBox{text, caption, type});
-          })) {}
-    ~BoxRecorder() { SetMessageBoxPresenter(previous); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    std::vector<ShownBox> boxes;
-
-private:
-    MessageBoxPresenter previous;
-};
 
 class PluginFrame : public ::testing::Test {
 protected:
@@ -167,12 +134,12 @@ TEST_F(PluginFrame, AboutBoxIsOnePlainBoxCaptionedAbout) {
     BoxRecorder recorder;
     CMs3dExporter exporter;
     exporter.ShowAbout(FakeHostWindow());
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].text,
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].text,
               "This plugin was developed to make it possible to use the 3dsmax powerful animation utilities "
               "with the milkshape3d data format.");
-    EXPECT_EQ(recorder.boxes[0].caption, "About");
-    EXPECT_EQ(recorder.boxes[0].type, MB_OK);
+    EXPECT_EQ(recorder.Boxes()[0].caption, "About");
+    EXPECT_EQ(recorder.Boxes()[0].type, MB_OK);
     EXPECT_EQ(LastMessageBoxOwner(), FakeHostWindow()); // the only box with an owner
 }
 

@@ -1,7 +1,8 @@
 // Physique binding: rigid vertices bound to their bone, rigid blended ones to
 // their strongest bone with one warning when the first vertex is blended,
 // other types reported one box each, the exact vertex-count rule, and every
-// interface, context and vertex interface given back on every path.
+// interface, context and vertex interface given back on every path. What it
+// does alike with the Skin binding is in binding_behaviour_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "model/export_model.h"
 #include "model/export_options.h"
 #include "skeleton/physique_binding.h"
+#include "support/points_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,19 +25,6 @@ const char kMismatch[] = "Vertex number mismatch! Ignoring physique modifier.\nR
 const char kBlended[] = "Found blended vertices!, Not allowed in the ms3d format-> These vertices will be "
                         "converted to rigid. Result may be undefined.";
 const char kUnknown[] = "Found unknown vertex type! Result may be undefined.";
-
-// n vertices along x and one face.
-Mesh PointsMesh(int n) {
-    Mesh mesh;
-    mesh.setNumVerts(n);
-    for (int k = 0; k < n; ++k)
-        mesh.verts[k] = Point3(float(k), 0, 0);
-    mesh.setNumFaces(1);
-    mesh.faces[0].v[0] = 0;
-    mesh.faces[0].v[1] = 1;
-    mesh.faces[0].v[2] = 2;
-    return mesh;
-}
 
 class PhysiqueBinding : public ::testing::Test {
 protected:
@@ -103,16 +92,6 @@ TEST_F(PhysiqueBinding, RigidVerticesAreBoundToTheirBones) {
     EXPECT_EQ(physique->Counters().vertexInterfacesReleased, 8);
     EXPECT_EQ(physique->Counters().contextsReleased, 1);
     EXPECT_EQ(physique->Counters().interfacesReleased, 1);
-}
-
-TEST_F(PhysiqueBinding, EntriesStartAtTheMeshsFirstVertex) {
-    MemNode& plain = MeshNode("Plain", 3);
-    MemNode& body = MeshNode("Body", 3);
-    Deform(body).AddRigidVertex(&spine).AddRigidVertex(&hip).AddRigidVertex(&spine);
-    Convert(plain);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"", "", "", "Spine", "Hip", "Spine"}));
 }
 
 class CountMismatch : public PhysiqueBinding, public ::testing::WithParamInterface<int> {};
@@ -327,66 +306,6 @@ TEST_F(PhysiqueBinding, VerticesWithoutInterfaceOrBoneAreSkipped) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Hip", "", "", "Spine"}));
     EXPECT_EQ(physique->Counters().vertexInterfacesGiven, 3);
     EXPECT_EQ(physique->Counters().vertexInterfacesReleased, 3);
-}
-
-TEST_F(PhysiqueBinding, LongBoneNameFillsTheEntryWithoutTerminator) {
-    const std::string forty = "ThisBoneNameIsFortyCharactersLongXXXXXXX";
-    ASSERT_EQ(forty.size(), 40u);
-    MemNode& longBone = scene.AddNode(forty).SetObject(scene.MakeBoneObject());
-    MemNode& body = MeshNode("Body", 3);
-    Deform(body)
-        .AddRigidVertex(&longBone)
-        .AddBlendedVertex({{&longBone, 1.0f}})
-        .AddRigidVertex(&longBone);
-    Convert(body);
-
-    ASSERT_EQ(model.vertexBoneNames.size(), 3u);
-    for (const VertexBoneName& entry : model.vertexBoneNames)
-        EXPECT_EQ(std::memcmp(entry.name, forty.data(), 32), 0);
-}
-
-struct SilentCase {
-    const char* name;
-    bool offersInterface;
-    bool hasContext;
-};
-
-void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
-
-class SilentPhysique : public PhysiqueBinding, public ::testing::WithParamInterface<SilentCase> {};
-
-TEST_P(SilentPhysique, NothingIsBoundAndNothingShown) {
-    const SilentCase& c = GetParam();
-    MemNode& body = MeshNode("Body", 3);
-    physique = scene.MakePhysique();
-    physique->SetOffersInterface(c.offersInterface);
-    physique->Context(c.hasContext ? static_cast<INode*>(&body) : &hip).AddRigidVertices(3, &hip);
-    body.AddModifier(physique);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(physique->Counters().interfacesGiven, c.offersInterface ? 1 : 0);
-    EXPECT_EQ(physique->Counters().contextsGiven, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SilentPhysique,
-                         ::testing::Values(SilentCase{"NoExportInterface", false, true},
-                                           SilentCase{"NoContextForTheNode", true, false}),
-                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
-
-TEST_F(PhysiqueBinding, ModifierOfAnotherClassOrNoneIsIgnored) {
-    MemNode& body = MeshNode("Body", 3);
-    Convert(body);
-    MemSkin* skin = scene.MakeSkin();
-    skin->Context(&body).AddPoints(3, {{skin->AddBone(&hip), 1.0f}});
-    BindPhysique(model, &body, skin, 0);
-    BindPhysique(model, &body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
-    BindPhysique(model, &body, nullptr, 0);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(skin->Counters().interfacesGiven, 0);
 }
 
 } // namespace

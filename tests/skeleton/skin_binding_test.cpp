@@ -1,7 +1,8 @@
 // Skin modifier binding and the modifier search: the strongest named bone of
 // each point, the notes for points without a usable bone, the point-count
-// rule, names cut at 32 bytes, where on the stacks a modifier is found, and
-// the Skin interface given back on every path.
+// rule, where on the stacks a modifier is found, and the Skin interface given
+// back on every path. What it does alike with the Physique binding (names
+// cut at 32 bytes among it) is in binding_behaviour_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "model/export_options.h"
 #include "skeleton/skin_binding.h"
 #include "skeleton/modifier_search.h"
+#include "support/points_mesh.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,19 +31,6 @@ std::string InvalidIndexNote(const std::string& node, int vertex, int best, int 
     return node + " Skinmodifier:\nVertex " + std::to_string(vertex) + " has invalid bone index (" +
            std::to_string(best) + " / " + std::to_string(bones) +
            ")\nNot assigning vertex to any bone. Results may be undefined!";
-}
-
-// n vertices along x and one face.
-Mesh PointsMesh(int n) {
-    Mesh mesh;
-    mesh.setNumVerts(n);
-    for (int k = 0; k < n; ++k)
-        mesh.verts[k] = Point3(float(k), 0, 0);
-    mesh.setNumFaces(1);
-    mesh.faces[0].v[0] = 0;
-    mesh.faces[0].v[1] = 1;
-    mesh.faces[0].v[2] = 2;
-    return mesh;
 }
 
 // A Skin modifier whose bone names a test scripts, for host answers the
@@ -383,87 +372,6 @@ TEST_F(SkinBinding, MorePointsThanVerticesGiveTheMismatchNoteAfterTheInterfaceIs
     EXPECT_EQ(outstandingAtBox, std::vector<int>{0});
     EXPECT_EQ(Entries(), std::vector<std::string>(10, ""));
     EXPECT_EQ(skin->Counters().interfacesGiven, 1);
-}
-
-TEST_F(SkinBinding, EntriesStartAtTheMeshsFirstVertex) {
-    MemSkin* skin = scene.MakeSkin();
-    const int b0 = skin->AddBone(&hip);
-    const int b1 = skin->AddBone(&spine);
-    MemNode& plain = MeshNode("Plain", 3);
-    MemNode& body = MeshNode("Body", 4);
-    skin->Context(&body).AddPoint({{b0, 1}}).AddPoint({{b1, 1}}).AddPoint({{b1, 1}}).AddPoint({{b0, 1}});
-    body.AddModifier(skin);
-    Convert(plain);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"", "", "", "Hip", "Spine", "Spine", "Hip"}));
-}
-
-TEST_F(SkinBinding, LongBoneNameFillsTheEntryWithoutTerminator) {
-    const std::string forty = "ThisBoneNameIsFortyCharactersLongXXXXXXX";
-    ASSERT_EQ(forty.size(), 40u);
-    MemNode& longBone = scene.AddNode(forty).SetObject(scene.MakeBoneObject());
-    MemSkin* skin = scene.MakeSkin();
-    const int b = skin->AddBone(&longBone);
-    MemNode& body = MeshNode("Body", 3);
-    skin->Context(&body).AddPoints(3, {{b, 1.0f}});
-    body.AddModifier(skin);
-    Convert(body);
-
-    ASSERT_EQ(model.vertexBoneNames.size(), 3u);
-    for (const VertexBoneName& entry : model.vertexBoneNames)
-        EXPECT_EQ(std::memcmp(entry.name, forty.data(), 32), 0);
-}
-
-struct SilentCase {
-    const char* name;
-    bool offersInterface;
-    bool hasContext;
-};
-
-void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
-
-class SilentSkin : public SkinBinding, public ::testing::WithParamInterface<SilentCase> {};
-
-TEST_P(SilentSkin, NothingIsBoundAndNothingShown) {
-    const SilentCase& c = GetParam();
-    MemSkin* skin = scene.MakeSkin();
-    const int b0 = skin->AddBone(&hip);
-    skin->SetOffersInterface(c.offersInterface);
-    MemNode& body = MeshNode("Body", 3);
-    if (c.hasContext)
-        skin->Context(&body).AddPoints(3, {{b0, 1.0f}});
-    else
-        skin->Context(&hip).AddPoints(3, {{b0, 1.0f}}); // another node's points
-    body.AddModifier(skin);
-    Convert(body);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(skin->Counters().interfacesGiven, c.offersInterface ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SilentSkin,
-                         ::testing::Values(SilentCase{"NoSkinInterface", false, true},
-                                           SilentCase{"NoContextForTheNode", true, false}),
-                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
-
-TEST_F(SkinBinding, ModifierOfAnotherClassOrNoneIsIgnored) {
-    MemNode& body = MeshNode("Body", 3);
-    Convert(body);
-    MemSkin* skin = scene.MakeSkin();
-    const int b0 = skin->AddBone(&hip);
-    skin->Context(&body).AddPoints(3, {{b0, 1.0f}});
-    // A Physique modifier handed to the Skin binding is not asked for I_SKIN.
-    MemPhysique* physique = scene.MakePhysique();
-    physique->Context(&body).AddRigidVertices(3, &hip);
-    BindSkin(model, &body, physique, 0);
-    BindSkin(model, &body, scene.MakeModifier(Class_ID(0x1234, 0x5678)), 0);
-    BindSkin(model, &body, nullptr, 0);
-
-    EXPECT_EQ(Entries(), std::vector<std::string>(3, ""));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(physique->Counters().interfacesGiven, 0);
 }
 
 TEST_F(SkinBinding, LongNodeNameGivesANoteOfAtMost255Characters) {

@@ -25,6 +25,16 @@ BoxRecorder::BoxRecorder() {
 
 BoxRecorder::~BoxRecorder() { SetMessageBoxPresenter(std::move(previous)); }
 
+HINSTANCE FakeModule() {
+    static char module;
+    return reinterpret_cast<HINSTANCE>(&module);
+}
+
+HWND FakeHostWindow() {
+    static char window;
+    return reinterpret_cast<HWND>(&window);
+}
+
 std::vector<ShownBox> BoxRecorder::WithCaption(const std::string& caption) const {
     std::vector<ShownBox> found;
     for (const ShownBox& box : boxes) {

@@ -1,5 +1,6 @@
-// Fixtures shared by the test files: a recorder of message boxes, temporary
-// directories, file helpers and the bytes of an export without content.
+// Fixtures shared by the test files: a recorder of message boxes, stand-in
+// module and window handles, temporary directories, file helpers and the
+// bytes of an export without content.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ private:
     std::vector<ShownBox> boxes;
     MessageBoxPresenter previous;
 };
+
+// A module handle and a host window for the plug-in's entry and its dialog:
+// only compared and used as keys, never dereferenced.
+HINSTANCE FakeModule();
+HWND FakeHostWindow();
 
 // A new empty directory under $MS3D_TEST_TMP (or the system's temporary
 // directory), removed with its content when the object goes.

@@ -21,7 +21,7 @@ ImportedNode NodeAt(const std::string& name, float x, std::vector<std::uint32_t>
 
 } // namespace
 
-TEST(NodesByName, aBoneIsTheNodeItsBindPoseCarriesToTheFirstNodeOfTheMesh) {
+TEST(NodesByName, ABoneIsTheNodeItsBindPoseCarriesToTheFirstNodeOfTheMesh) {
     ImportedScene scene;
     scene.nodes.push_back(ImportedNode{"root", -1, SourceMatrix{}, {}, false});
     scene.nodes.push_back(NodeAt("Bone", 1));         // 1

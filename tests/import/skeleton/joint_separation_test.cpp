@@ -72,7 +72,7 @@ ImportedScene Scene(const SeparationCase& c) {
 
 class JointSeparation : public ::testing::TestWithParam<SeparationCase> {};
 
-TEST_P(JointSeparation, movesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
+TEST_P(JointSeparation, MovesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
     const SeparationCase& c = GetParam();
     ImportedScene scene = Scene(c);
     const ImportedScene before = scene;

@@ -226,7 +226,7 @@ void ExpectJointsFollowSource(const Ms3dFile& file, const ImportedScene& source,
     }
 }
 
-TEST_F(SkeletonPlanExport, aJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlikeBothWays) {
+TEST_F(SkeletonPlanExport, AJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlikeBothWays) {
     const ImportedScene source = WalkingScene();
     const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
     ASSERT_EQ(plan.carriers, 1u);
@@ -256,7 +256,7 @@ TEST_F(SkeletonPlanExport, aJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlik
 // The file rests in the bind pose, its vertices where the skin binds them;
 // the clip's first key poses it, so at time 0 a vertex bound to one bone
 // alone is where the source's skinning puts it.
-TEST_F(SkeletonPlanExport, verticesRestAtTheBindPoseAndTheFirstKeyPosesThem) {
+TEST_F(SkeletonPlanExport, VerticesRestAtTheBindPoseAndTheFirstKeyPosesThem) {
     ImportedScene source = WalkingScene();
     // Start the clip in a pose other than the bind pose.
     source.clips[0].channels[1].rotations.front() = RotationKey(0, AxisAngle(2, 0.2));
@@ -296,7 +296,7 @@ TEST_F(SkeletonPlanExport, verticesRestAtTheBindPoseAndTheFirstKeyPosesThem) {
 // A skin joint whose bind pose is not its own transform rests at the bind
 // pose, and the clip poses it as the source has it even where the clip does
 // not key it; a second skin that binds it otherwise is warned about once.
-TEST_F(SkeletonPlanExport, aJointRestsWhereTheFirstSkinBindsIt) {
+TEST_F(SkeletonPlanExport, AJointRestsWhereTheFirstSkinBindsIt) {
     ImportedScene source = WalkingScene();
     // Spine was bound bent; its own transform, which no clip keys, is straight.
     const Affine spineBind = ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
@@ -375,11 +375,11 @@ protected:
     }
 };
 
-TEST_F(TurnedSkinExport, aSkinStandingInItsBindPoseRestsAsItStands) { ExpectRest(false, Affine{}, spineAtRest); }
+TEST_F(TurnedSkinExport, ASkinStandingInItsBindPoseRestsAsItStands) { ExpectRest(false, Affine{}, spineAtRest); }
 
-TEST_F(TurnedSkinExport, aSkinBoundOtherwiseRestsInItsNodesWorld) { ExpectRest(true, turned, turned * spineBent); }
+TEST_F(TurnedSkinExport, ASkinBoundOtherwiseRestsInItsNodesWorld) { ExpectRest(true, turned, turned * spineBent); }
 
-TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
+TEST_F(SkeletonPlanExport, AllClipsOnOneTimelineAFrameApart) {
     const ImportedScene source = WalkingScene();
     const SkeletonPlan plan = PlanSkeleton(source, {0, 1}, 24);
     ASSERT_EQ(plan.clips.size(), 2u);
@@ -408,7 +408,7 @@ TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
     ExpectJointsFollowSource(file, source, plan, 24);
 }
 
-TEST(SkeletonPlan, aBoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
+TEST(SkeletonPlan, ABoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
     // Knee sits where Hip is and turns; Foot, below it, has no channel: its
     // joint hangs from Hip and needs Knee's key times.
     ImportedScene source;
@@ -441,7 +441,7 @@ TEST(SkeletonPlan, aBoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
     EXPECT_TRUE(plan.bones[static_cast<std::size_t>(plan.boneOfNode[static_cast<std::size_t>(hip)])].rotationKeyTimes.empty());
 }
 
-TEST(SkeletonPlan, weightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCounted) {
+TEST(SkeletonPlan, WeightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCounted) {
     ImportedScene source = WalkingScene();
     ImportedSkinBone ghost{"Ghost", -1, {}, {{0, 0.5f}}};
     source.meshes[0].skin.push_back(ghost);
@@ -455,7 +455,7 @@ TEST(SkeletonPlan, weightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCoun
     EXPECT_EQ(notes[0], "3 bone weights of mesh 'Body' left out (not a number, negative, or naming no node or vertex)");
 }
 
-TEST(SkeletonPlan, aMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {
+TEST(SkeletonPlan, AMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {
     ImportedScene source = WalkingScene();
     source.meshes[0].skin.clear();
     source.nodes[5].parent = 2; // Body under Spine
@@ -465,48 +465,13 @@ TEST(SkeletonPlan, aMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {
     EXPECT_EQ(plan.meshes[0].rigidBone, plan.boneOfNode[2]);
 }
 
-TEST(SkeletonPlan, scaleKeysThatChangeABoneAreCountedForTheNote) {
+TEST(SkeletonPlan, ScaleKeysThatChangeABoneAreCountedForTheNote) {
     ImportedScene source = WalkingScene();
     source.clips[0].channels[1].scales = {VectorKey(0, 1, 1, 1), VectorKey(1, 1, 2, 1)};
     const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
     EXPECT_EQ(plan.scaledBones, 1u);
     EXPECT_EQ(SkeletonNotes(plan, source).back(),
               "the clip scales 1 bone; the file has no scale keys, so the scaling is left out");
-}
-
-TEST(ClipChoice, byNameIndexAllOrTheFirst) {
-    const std::vector<ImportedClip> clips = {{"Run", 1, {}}, {"Walk", 2, {}}, {"2", 3, {}}};
-    std::vector<int> chosen;
-    std::string error;
-    EXPECT_TRUE(ChooseClips("", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{0}));
-    EXPECT_TRUE(ChooseClips("Walk", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{1}));
-    EXPECT_TRUE(ChooseClips("1", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{1}));
-    EXPECT_TRUE(ChooseClips("2", clips, &chosen, &error)); // a name wins over an index
-    EXPECT_EQ(chosen, (std::vector<int>{2}));
-    EXPECT_TRUE(ChooseClips("all", clips, &chosen, &error));
-    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2}));
-    EXPECT_FALSE(ChooseClips("Jump", clips, &chosen, &error));
-    EXPECT_EQ(error, "no clip 'Jump'; the file's clips: 0 'Run', 1 'Walk', 2 '2'");
-    EXPECT_FALSE(ChooseClips("3", clips, &chosen, &error));
-    EXPECT_FALSE(ChooseClips("0", {}, &chosen, &error));
-    EXPECT_EQ(error, "no clip '0'; the file has no clips");
-    EXPECT_TRUE(ChooseClips("", {}, &chosen, &error));
-    EXPECT_TRUE(chosen.empty());
-}
-
-TEST(ClipChoice, framesPerSecondMustDivide4800) {
-    for (const char* good : {"24", "25", "30", "60", "1", "4800"}) {
-        const Arguments parsed = ParseArguments({"--fps", good, "in.x", "out.ms3d"});
-        EXPECT_EQ(parsed.request, Arguments::Request::Export) << good;
-        EXPECT_EQ(parsed.framesPerSecond, std::atoi(good));
-    }
-    for (const char* bad : {"7", "0", "-30", "30.5", "", "abc", "9600"}) {
-        const Arguments parsed = ParseArguments({"--fps", bad, "in.x", "out.ms3d"});
-        EXPECT_EQ(parsed.request, Arguments::Request::Invalid) << bad;
-    }
 }
 
 } // namespace
@@ -568,7 +533,7 @@ Vec3d Blend(const ImportedScene& scene, const SkeletonPlan& plan, const std::vec
 // With weights kept, a vertex of six bones keeps four at most, summing to
 // 1, that follow the source closer than the four strongest scaled up;
 // without, it keeps all six for the exporter's strongest.
-TEST(SkeletonPlan, aVertexOfMoreThanFourBonesKeepsTheFourThatFollowTheSourceBest) {
+TEST(SkeletonPlan, AVertexOfMoreThanFourBonesKeepsTheFourThatFollowTheSourceBest) {
     const ImportedScene source = SixBoneTip();
     const SkeletonPlan all = PlanSkeleton(source, {0}, 30);
     ASSERT_EQ(all.meshes.size(), 1u);

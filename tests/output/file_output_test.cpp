@@ -55,9 +55,9 @@ void FillVertices(ExportModel& model, std::size_t count, float value) {
     model.vertices.assign(count, v);
 }
 
-class FileReplacementTest : public ::testing::Test {
+class FileOutput : public ::testing::Test {
 protected:
-    FileReplacementTest() { scene.SetTime(160, 30, 0, 960); }
+    FileOutput() { scene.SetTime(160, 30, 0, 960); }
 
     // Saves the empty model at path and checks the result: written whole, or
     // refused with the error box and the target as it was.
@@ -108,7 +108,7 @@ int ExitStatus(pid_t child) {
 // closely); whenever the target is read it is one of the two models whole,
 // every export reports success, and the target ends as one of the models
 // with no temporary file left.
-TEST_F(FileReplacementTest, ConcurrentExportsToOneTargetNeverMix) {
+TEST_F(FileOutput, ConcurrentExportsToOneTargetNeverMix) {
     ExportModel a(&scene);
     ExportModel b(&scene);
     FillVertices(a, 40, 1.0f);
@@ -150,7 +150,7 @@ TEST_F(FileReplacementTest, ConcurrentExportsToOneTargetNeverMix) {
 
 // Every legal name can be written and replaced: the longest file name the
 // system allows, and whole paths one byte short of its limit.
-TEST_F(FileReplacementTest, NamesAndPathsAtTheSystemsLimitsAreWritten) {
+TEST_F(FileOutput, NamesAndPathsAtTheSystemsLimitsAreWritten) {
     const std::string longest(NAME_MAX - 5, 'n');
     ExpectWritten(dir / (longest + ".ms3d"), dir / (longest + ".ms3d"));
     ExpectWritten(dir / (longest + ".ms3d"), dir / (longest + ".ms3d")); // replaced
@@ -185,7 +185,7 @@ TEST_F(FileReplacementTest, NamesAndPathsAtTheSystemsLimitsAreWritten) {
 // A link is followed: the file it leads to gets the new content and keeps its
 // permission bits, the link stays as it was, and nothing is left beside
 // either of them. A link to a file that does not exist yet creates that file.
-TEST_F(FileReplacementTest, SymbolicLinksAreFollowedAndStay) {
+TEST_F(FileOutput, SymbolicLinksAreFollowedAndStay) {
     fs::create_directory(dir / "real");
     const std::string actual = dir / "real/actual.ms3d";
     WriteFileBytes(actual, Bytes(100, 0x42));
@@ -212,14 +212,14 @@ TEST_F(FileReplacementTest, SymbolicLinksAreFollowedAndStay) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
 }
 
-TEST_F(FileReplacementTest, ALinkLoopIsRefused) {
+TEST_F(FileOutput, ALinkLoopIsRefused) {
     fs::create_symlink("b.ms3d", dir / "a.ms3d");
     fs::create_symlink("a.ms3d", dir / "b.ms3d");
     ExpectRefused(dir / "a.ms3d");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.ms3d", "b.ms3d"}));
 }
 
-TEST_F(FileReplacementTest, AReplacedFileKeepsItsPermissionBits) {
+TEST_F(FileOutput, AReplacedFileKeepsItsPermissionBits) {
     const std::string path = dir / "model.ms3d";
     for (unsigned mode : {0600u, 0640u, 0664u, 0751u, 0200u}) {
         SCOPED_TRACE(mode);
@@ -236,7 +236,7 @@ TEST_F(FileReplacementTest, AReplacedFileKeepsItsPermissionBits) {
 
 // A file nobody may write (read-only for everyone, an administrator too) is
 // refused, with the error box; it stays as it was, and nothing is left.
-TEST_F(FileReplacementTest, AReadOnlyTargetIsRefused) {
+TEST_F(FileOutput, AReadOnlyTargetIsRefused) {
     const std::string path = dir / "model.ms3d";
     for (unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
         SCOPED_TRACE(mode);
@@ -253,7 +253,7 @@ TEST_F(FileReplacementTest, AReadOnlyTargetIsRefused) {
 
 // As an administrator: a file of another user that this user may not write
 // is refused, even in a directory where this user may create files.
-TEST_F(FileReplacementTest, AFileTheUserMayNotWriteIsRefused) {
+TEST_F(FileOutput, AFileTheUserMayNotWriteIsRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs a second user: run as root";
     const uid_t nobody = 65534;
@@ -277,7 +277,7 @@ TEST_F(FileReplacementTest, AFileTheUserMayNotWriteIsRefused) {
 
 // A target that is not a regular file (a named pipe, a device node, a link
 // to one) is refused and stays what it was.
-TEST_F(FileReplacementTest, ATargetThatIsNotARegularFileIsRefused) {
+TEST_F(FileOutput, ATargetThatIsNotARegularFileIsRefused) {
     ASSERT_EQ(::mkfifo((dir / "pipe.ms3d").c_str(), 0644), 0);
     fs::create_symlink("pipe.ms3d", dir / "link.ms3d");
     std::vector<std::string> names = {"pipe.ms3d", "link.ms3d"};
@@ -301,7 +301,7 @@ TEST_F(FileReplacementTest, ATargetThatIsNotARegularFileIsRefused) {
 // Runs killed in the middle of writing leave their temporary files behind;
 // however many there are, the next export is written, and leaves them alone
 // (another export may still be writing one of them).
-TEST_F(FileReplacementTest, TemporaryFilesOfKilledRunsNeverBlock) {
+TEST_F(FileOutput, TemporaryFilesOfKilledRunsNeverBlock) {
     const std::string path = dir / "model.ms3d";
     const int killed = 120;
     for (int run = 0; run < killed; ++run) {
@@ -328,7 +328,7 @@ TEST_F(FileReplacementTest, TemporaryFilesOfKilledRunsNeverBlock) {
 
 // Two replacements of one target open at once each write their own file;
 // the one committed last is the one that stays, whole.
-TEST_F(FileReplacementTest, TwoOpenReplacementsOfOneTargetKeepTheirOwnBytes) {
+TEST_F(FileOutput, TwoOpenReplacementsOfOneTargetKeepTheirOwnBytes) {
     const std::string path = dir / "model.ms3d";
     FileReplacement first(path);
     FileReplacement second(path);
