@@ -29,6 +29,7 @@ struct ConversionChoices {
     std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
     bool simplify = true; // false: the meshes are only counted against the budget
     bool vertexWeights = false; // "Vertex weights" is ticked: the file keeps up to four bones per vertex
+    double scale = 1; // --scale: every position times this (import/posing/scene_scaling.h)
 };
 
 // What --info lists of a converted scene, as the host holds it.
@@ -88,6 +89,10 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 
 // After the export to outputPath: puts beside it the textures the written
 // file names (import/textures/texture_placement.h), read back from the file the
-// export wrote (WrittenFilePath, model/file_rules.h). Returns one warning per
-// texture not placed.
-std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);
+// export wrote (WrittenFilePath, model/file_rules.h). replaceChanged: an
+// earlier copy that differs is replaced (else kept); inputs: files never
+// replaced (the command's scene files). Returns one line per texture not
+// placed, and per copy replaced.
+std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath,
+                                                bool replaceChanged = true,
+                                                const std::vector<std::string>& inputs = {});

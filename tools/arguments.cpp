@@ -1,6 +1,8 @@
 #include "tools/arguments.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "host/max_types.h"
 
@@ -86,6 +88,29 @@ std::string ParseCellSize(const std::string& text, int* width, int* height) {
     return "";
 }
 
+// --jobs: 1 to 1024 conversions at once.
+bool ParseJobs(const std::string& text, int* jobs) {
+    const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int n = digits ? std::atoi(text.c_str()) : 0;
+    if (n < 1 || n > 1024)
+        return false;
+    *jobs = n;
+    return true;
+}
+
+// --scale: a finite number above 0, as C reads it ("2", "0.01", "1e-2").
+bool ParseScale(const std::string& text, double* scale) {
+    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.eE+-") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || !(value > 0) ||
+        !std::isfinite(static_cast<float>(value)) || static_cast<float>(value) <= 0)
+        return false;
+    *scale = value;
+    return true;
+}
+
 // The value of a switch that takes one into parsed; "" or what is wrong.
 std::string TakeValue(const std::string& name, const std::string& value, Arguments& parsed) {
     std::string error;
@@ -107,6 +132,19 @@ std::string TakeValue(const std::string& name, const std::string& value, Argumen
     }
     if (name == "--preview-size")
         return ParseCellSize(value, &parsed.previewWidth, &parsed.previewHeight);
+    if (name == "--output") {
+        if (parsed.outputOption)
+            return "-o/--output is given twice";
+        parsed.outputOption = true;
+        parsed.outputPath = value;
+        return value.empty() ? "-o/--output needs the output file's or folder's path" : "";
+    }
+    if (name == "--jobs")
+        return ParseJobs(value, &parsed.jobs) ? "" : "--jobs wants a number of conversions from 1 to 1024, not '" + value + "'";
+    if (name == "--scale")
+        return ParseScale(value, &parsed.scale)
+                   ? ""
+                   : "--scale wants a factor above 0 (such as 0.01 for centimetres to metres), not '" + value + "'";
     if (value.empty())
         return "--clip needs a clip's name or index, or all";
     parsed.clip = value;
@@ -126,23 +164,58 @@ Arguments Invalid(const std::string& error) {
     return parsed;
 }
 
-// True when name stands among the switches, before any "--".
-bool HasSwitch(const std::vector<std::string>& args, const char* name) {
+// True when one of names stands among the switches, before any "--".
+bool HasSwitch(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
     for (const std::string& arg : args) {
         if (arg == "--")
             return false;
-        if (arg == name)
+        for (const char* name : names) {
+            if (arg == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The short forms, as their long names.
+std::string LongName(const std::string& arg) {
+    static const char* const kShort[][2] = {{"-o", "--output"}, {"-j", "--jobs"}, {"-q", "--quiet"},
+                                            {"-v", "--verbose"}, {"-h", "--help"}};
+    for (const auto& pair : kShort) {
+        if (arg == pair[0])
+            return pair[1];
+    }
+    return arg;
+}
+
+bool TakesValue(const std::string& name) {
+    for (const char* valued : {"--clip", "--fps", "--max-triangles", "--read-timeout", "--read-memory", "--preview",
+                               "--preview-size", "--output", "--jobs", "--scale"}) {
+        if (name == valued)
             return true;
     }
     return false;
 }
 
-// The switch args[*i] into parsed; a switch with a value takes the next
-// argument too (and *i moves past it). Sets *ticksABox for the switches of
-// the dialog's boxes and --all. Returns "" when the switch is understood,
-// else what is wrong.
+// The switch args[*i] into parsed; a switch with a value takes it after '='
+// or as the next argument (and *i moves past it). Sets *ticksABox for the
+// switches of the dialog's boxes and --all. Returns "" when the switch is
+// understood, else what is wrong.
 std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arguments& parsed, bool* ticksABox) {
-    const std::string& arg = args[*i];
+    const std::string& given = args[*i];
+    const std::size_t equals = given.rfind("--", 0) == 0 ? given.find('=') : std::string::npos;
+    const std::string arg = LongName(equals == std::string::npos ? given : given.substr(0, equals));
+    if (TakesValue(arg)) {
+        if (equals != std::string::npos)
+            return TakeValue(arg, given.substr(equals + 1), parsed);
+        if (*i + 1 >= args.size())
+            return arg + " needs a value";
+        return TakeValue(arg, args[++*i], parsed);
+    }
+    if (equals != std::string::npos)
+        return arg == "--help" || arg == "--version" || arg.find_first_not_of("-abcdefghijklmnopqrstuvwxyz") == std::string::npos
+                   ? arg + " takes no value"
+                   : "unknown option '" + given + "'";
     if (arg == "--info") {
         parsed.request = Arguments::Request::Info;
         return "";
@@ -151,13 +224,13 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         parsed.noSimplify = true;
         return "";
     }
-    // The animation, budget, reading and preview switches take a value and
-    // tick no box.
-    if (arg == "--clip" || arg == "--fps" || arg == "--max-triangles" || arg == "--read-timeout" ||
-        arg == "--read-memory" || arg == "--preview" || arg == "--preview-size") {
-        if (*i + 1 >= args.size())
-            return arg + " needs a value";
-        return TakeValue(arg, args[++*i], parsed);
+    if (arg == "--quiet" || arg == "--verbose") {
+        (arg == "--quiet" ? parsed.quiet : parsed.verbose) = true;
+        return parsed.quiet && parsed.verbose ? "--quiet and --verbose exclude each other" : "";
+    }
+    if (arg == "--keep-textures") {
+        parsed.keepTextures = true;
+        return "";
     }
     // The weights switches refine what the box switches ask for.
     if (arg == "--weights" || arg == "--single-weight") {
@@ -178,7 +251,7 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
             return "";
         }
     }
-    return "unknown option '" + arg + "'";
+    return "unknown option '" + given + "'";
 }
 
 // Every switch into parsed and every other argument, in order, into paths;
@@ -196,7 +269,8 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
         } else if (arg == "--") {
             switchesEnded = true;
         } else {
-            *exporting = *exporting || (arg != "--preview" && arg != "--preview-size");
+            const std::string name = arg.substr(0, arg.find('='));
+            *exporting = *exporting || (name != "--preview" && name != "--preview-size");
             const std::string error = TakeSwitch(args, &i, parsed, &anyBox);
             if (!error.empty())
                 return error;
@@ -224,22 +298,36 @@ Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths, boo
         parsed.inputPath = paths[0];
         return paths[0].empty() ? Invalid("the path of the file to preview is empty") : parsed;
     }
+    if (parsed.request == Arguments::Request::Info && parsed.outputOption)
+        return Invalid("--info writes nothing: leave out -o/--output");
     if (parsed.request == Arguments::Request::Info) {
         if (paths.size() != 1)
             return Invalid("--info takes one input path, got " + std::to_string(paths.size()));
         if (paths[0].empty())
             return Invalid("the input path is empty");
         parsed.inputPath = paths[0];
+        parsed.inputPaths = {paths[0]};
+        return parsed;
+    }
+    if (parsed.outputOption) {
+        for (const std::string& path : paths) {
+            if (path.empty())
+                return Invalid("an input path is empty");
+        }
+        parsed.inputPaths = paths;
+        parsed.inputPath = paths.empty() ? "" : paths[0];
         return parsed;
     }
     if (paths.empty())
         return Invalid("missing the output path");
     if (paths.size() > 2)
-        return Invalid("an input and an output path expected, got " + std::to_string(paths.size()) + " paths");
+        return Invalid("an input and an output path expected, got " + std::to_string(paths.size()) +
+                       " paths (for several inputs name the output folder with -o DIR)");
     if (paths.size() == 2) {
         if (paths[0].empty())
             return Invalid("the input path is empty");
         parsed.inputPath = paths[0];
+        parsed.inputPaths = {paths[0]};
     }
     if (paths.back().empty())
         return Invalid("the output path is empty");
@@ -250,9 +338,9 @@ Arguments TakePaths(Arguments parsed, const std::vector<std::string>& paths, boo
 } // namespace
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
-    if (HasSwitch(args, "--help"))
+    if (HasSwitch(args, {"--help", "-h"}))
         return Request(Arguments::Request::Help);
-    if (HasSwitch(args, "--version"))
+    if (HasSwitch(args, {"--version"}))
         return Request(Arguments::Request::Version);
     Arguments parsed;
     std::vector<std::string> paths;

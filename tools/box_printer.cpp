@@ -2,9 +2,13 @@
 
 #include <utility>
 
-BoxPrinter::BoxPrinter(std::ostream& boxes, std::ostream& summary) {
-    previous = SetMessageBoxPresenter([&boxes, &summary](const char* text, const char* caption, UINT) {
+BoxPrinter::BoxPrinter(std::ostream& boxes, std::ostream& summary, bool errorsOnly) {
+    previous = SetMessageBoxPresenter([&boxes, &summary, errorsOnly](const char* text, const char* caption, UINT type) {
+        if (errorsOnly && (type & 0xF0) != MB_ICONERROR)
+            return;
         boxes << OneLineBox(caption, text) << '\n';
+        if (errorsOnly)
+            return;
         if (std::string(caption) == "Done")
             summary << text << '\n';
     });

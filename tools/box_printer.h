@@ -9,10 +9,11 @@
 
 // Shows the boxes of one export: each one as a line on boxes, and the text of
 // the closing summary (caption "Done") also as it is on summary. Restores
-// the previous presenter when it goes.
+// the previous presenter when it goes. With errorsOnly, only the boxes with
+// the error icon are shown, and no summary.
 class BoxPrinter {
 public:
-    BoxPrinter(std::ostream& boxes, std::ostream& summary);
+    BoxPrinter(std::ostream& boxes, std::ostream& summary, bool errorsOnly = false);
     ~BoxPrinter();
     BoxPrinter(const BoxPrinter&) = delete;
     BoxPrinter& operator=(const BoxPrinter&) = delete;

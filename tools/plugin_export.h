@@ -16,6 +16,7 @@
 // options dialog and exports scene to outputPath through
 // CMs3dExporter::DoExport. Each box is shown as one line on boxes, and the
 // closing summary also as it is on summary (tools/box_printer.h). Returns
-// DoExport's result: 1 when the file was written.
+// DoExport's result: 1 when the file was written. errorsOnly: only the error
+// boxes are shown.
 int RunPluginExport(MemScene& scene, const std::string& outputPath, std::vector<DialogAction> clicks,
-                    std::ostream& boxes, std::ostream& summary);
+                    std::ostream& boxes, std::ostream& summary, bool errorsOnly = false);
