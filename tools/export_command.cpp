@@ -122,7 +122,8 @@ int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, s
             clicks = ClicksForOptions(options, parsed.all, nullptr);
         }
     }
-    if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out, parsed.quiet) != 1) {
+    const BoxLines lines = parsed.quiet ? BoxLines::ErrorsOnly : parsed.batch ? BoxLines::OneLineSummary : BoxLines::All;
+    if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out, lines) != 1) {
         const std::string written = WrittenFilePath(parsed.outputPath);
         err << "ms3dexport: cannot write '" << VisibleText(written) << "': " << VisibleText(WhyNotWritten(written))
             << '\n';
@@ -246,6 +247,7 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             Arguments job = parsed;
             job.inputPath = planned[started].input;
             job.outputPath = planned[started].output;
+            job.batch = true;
             workers[started].job = started;
             if (!Start(job, parsed.inputPaths, workers[started])) {
                 workers[started].err = std::string("ms3dexport: cannot start the conversion: ") + std::strerror(errno) + "\n";

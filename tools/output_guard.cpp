@@ -118,7 +118,7 @@ std::string PlanConversions(const std::vector<std::string>& inputs, const std::s
         if (!EndsInMs3d(conversion.output)) {
             const std::string why = "the output '" + conversion.output + "' does not end in .ms3d; nothing written";
             return inputs.empty() ? why + " (to convert that file: ms3dexport '" + conversion.output + "' OUT.ms3d)"
-                                  : why + " (several inputs: ms3dexport -o FOLDER INPUT...)";
+                                  : why + " (give an output ending in .ms3d, or for several inputs -o FOLDER)";
         }
         const std::string path = WrittenFilePath(conversion.output);
         for (const std::string& input : inputs) {
