@@ -83,10 +83,14 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
     Append(conversion.warnings, separated);
     // A file with no mesh and no bone gives the exporter nothing to write.
-    if (!conversion.summary.HasContent())
-        conversion.error = conversion.source.meshes.empty()
-                               ? "the file holds no mesh and no bone; nothing to convert"
-                               : "nothing to convert: every mesh was left out (see the warnings above) and no bone is left";
+    if (!conversion.summary.HasContent()) {
+        bool triangles = false;
+        for (const ImportedMesh& mesh : conversion.source.meshes)
+            triangles = triangles || !mesh.triangles.empty();
+        conversion.error =
+            triangles ? "nothing to convert: every mesh was left out (see the warnings above) and no bone is left"
+                      : "the file holds no mesh and no bone; nothing to convert";
+    }
     return conversion;
 }
 

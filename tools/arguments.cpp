@@ -140,7 +140,9 @@ std::string TakeValue(const std::string& name, const std::string& value, Argumen
         return value.empty() ? "-o/--output needs the output file's or folder's path" : "";
     }
     if (name == "--jobs")
-        return ParseJobs(value, &parsed.jobs) ? "" : "--jobs wants a number of conversions from 1 to 1024, not '" + value + "'";
+        return ParseJobs(value, &parsed.jobs)
+                   ? ""
+                   : "--jobs wants a number of conversions from 1 to 1024, not '" + value + "'";
     if (name == "--scale")
         return ParseScale(value, &parsed.scale)
                    ? ""
@@ -188,6 +190,20 @@ std::string LongName(const std::string& arg) {
     return arg;
 }
 
+// The switches that take no value.
+bool IsSwitch(const std::string& name) {
+    for (const char* flag : {"--help", "--version", "--info", "--no-simplify", "--quiet", "--verbose", "--keep-textures",
+                             "--weights", "--single-weight", "--all"}) {
+        if (name == flag)
+            return true;
+    }
+    for (const Switch& option : kSwitches) {
+        if (name == option.name)
+            return true;
+    }
+    return false;
+}
+
 bool TakesValue(const std::string& name) {
     for (const char* valued : {"--clip", "--fps", "--max-triangles", "--read-timeout", "--read-memory", "--preview",
                                "--preview-size", "--output", "--jobs", "--scale"}) {
@@ -216,9 +232,7 @@ std::string TakeSwitch(const std::vector<std::string>& args, std::size_t* i, Arg
         return TakeValue(arg, args[++*i], parsed);
     }
     if (equals != std::string::npos)
-        return arg == "--help" || arg == "--version" || arg.find_first_not_of("-abcdefghijklmnopqrstuvwxyz") == std::string::npos
-                   ? arg + " takes no value"
-                   : "unknown option '" + given + "'";
+        return IsSwitch(arg) ? arg + " takes no value" : "unknown option '" + given + "'";
     if (arg == "--info") {
         parsed.request = Arguments::Request::Info;
         return "";

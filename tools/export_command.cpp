@@ -70,7 +70,8 @@ std::size_t SkinnedVertices(const SceneContents& contents) {
 int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversion, std::ostream& err) {
     struct stat info;
     if (stat(parsed.inputPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return CannotRead(err, parsed.inputPath, "is a folder; give the scene files in it (ms3dexport -o FOLDER FILE...)");
+        return CannotRead(err, parsed.inputPath,
+                          "is a folder; give the scene files in it (ms3dexport -o FOLDER FILE...)");
     ReadLimits limits;
     limits.seconds = parsed.readTimeoutSeconds;
     limits.addressSpaceBytes = static_cast<std::uint64_t>(parsed.readMemoryMegabytes) << 20;
@@ -122,7 +123,9 @@ int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, s
             clicks = ClicksForOptions(options, parsed.all, nullptr);
         }
     }
-    const BoxLines lines = parsed.quiet ? BoxLines::ErrorsOnly : parsed.batch ? BoxLines::OneLineSummary : BoxLines::All;
+    const BoxLines lines = parsed.quiet   ? BoxLines::ErrorsOnly
+                           : parsed.batch ? BoxLines::OneLineSummary
+                                          : BoxLines::All;
     if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out, lines) != 1) {
         const std::string written = WrittenFilePath(parsed.outputPath);
         err << "ms3dexport: cannot write '" << VisibleText(written) << "': " << VisibleText(WhyNotWritten(written))
@@ -250,7 +253,8 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             job.batch = true;
             workers[started].job = started;
             if (!Start(job, parsed.inputPaths, workers[started])) {
-                workers[started].err = std::string("ms3dexport: cannot start the conversion: ") + std::strerror(errno) + "\n";
+                workers[started].err =
+                    std::string("ms3dexport: cannot start the conversion: ") + std::strerror(errno) + "\n";
                 workers[started].status = kExitNotWritten;
             } else {
                 running.push_back(started);
@@ -285,7 +289,8 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             }
             worker.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitNotWritten;
             if (WIFSIGNALED(status))
-                worker.err += std::string("ms3dexport: the conversion ended by a signal (") + strsignal(WTERMSIG(status)) + ")\n";
+                worker.err += std::string("ms3dexport: the conversion ended by a signal (") +
+                              strsignal(WTERMSIG(status)) + ")\n";
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
         // What the finished conversions printed, in the inputs' order.
@@ -340,6 +345,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 return failed;
         } catch (const std::bad_alloc&) {
             err << "ms3dexport: cannot read '" << VisibleText(parsed.inputPath) << "': out of memory\n";
+            return kExitNotWritten;
+        } catch (const std::exception& e) {
+            err << "ms3dexport: cannot read '" << VisibleText(parsed.inputPath) << "': " << VisibleText(e.what())
+                << '\n';
             return kExitNotWritten;
         }
         shown << SceneInfoText(conversion.contents, !parsed.noSimplify);

@@ -54,7 +54,8 @@ std::string Target(std::string path) {
     std::string folder = RealPath(FolderOf(path));
     if (folder.empty()) {
         char here[PATH_MAX];
-        folder = path[0] == '/' || !getcwd(here, sizeof here) ? FolderOf(path) : std::string(here) + "/" + FolderOf(path);
+        const bool relative = path[0] != '/' && getcwd(here, sizeof here);
+        folder = relative ? std::string(here) + "/" + FolderOf(path) : FolderOf(path);
     }
     return (folder == "/" ? "" : folder) + "/" + NameOf(path);
 }

@@ -280,7 +280,9 @@ TEST(Pipeline, ScaleMultipliesEveryPosition) {
     const Ms3dFile one = ReadMs3dFile(dir / "one.ms3d"), two = ReadMs3dFile(dir / "two.ms3d");
     ASSERT_TRUE(one.read && two.read);
     ASSERT_EQ(one.vertices.size(), two.vertices.size());
-    const auto near = [](float doubled, float single) { return std::fabs(doubled - 2 * single) <= 1e-5f * (1 + std::fabs(single)); };
+    const auto near = [](float doubled, float single) {
+        return std::fabs(doubled - 2 * single) <= 1e-5f * (1 + std::fabs(single));
+    };
     for (std::size_t v = 0; v < one.vertices.size(); ++v) {
         for (int c = 0; c < 3; ++c)
             EXPECT_TRUE(near(two.vertices[v].position[c], one.vertices[v].position[c])) << "vertex " << v;

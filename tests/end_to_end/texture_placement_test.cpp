@@ -333,7 +333,8 @@ TEST(Textures, aHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
         std::ifstream statm("/proc/self/statm");
         std::uint64_t pages = 0;
         statm >> pages;
-        const std::uint64_t limit = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (std::uint64_t(160) << 20);
+        const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+        const std::uint64_t limit = pages * page + (std::uint64_t(160) << 20);
         const rlimit memory{limit, RLIM_INFINITY};
         if (!kAddressSanitizer)
             setrlimit(RLIMIT_AS, &memory);
