@@ -95,9 +95,9 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
 }
 
 std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath,
-                                                bool replaceChanged, const std::vector<std::string>& inputs) {
+                                                const Replacing& replacing, const std::vector<std::string>& inputs) {
     std::set<std::string> named;
     if (!TexturesNamedBy(WrittenFilePath(outputPath), &named))
         return {"cannot read the written file '" + WrittenFilePath(outputPath) + "'; no texture placed"};
-    return PlaceTextures(conversion.textures, named, outputPath, replaceChanged, inputs);
+    return PlaceTextures(conversion.textures, named, outputPath, replacing, inputs);
 }

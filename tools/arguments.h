@@ -27,6 +27,7 @@ struct Arguments {
     bool quiet = false;        // --quiet: only errors are printed
     bool verbose = false;      // --verbose: every warning of assimp as it gives it
     bool batch = false;        // one conversion of several: each file's summary on one line
+    long long batchStart = 0;  // for batch: when it started, in seconds since the epoch
     bool keepTextures = false; // --keep-textures: a texture already beside the output is never replaced
     double scale = 1;          // --scale: every position of the file times this
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -133,8 +135,12 @@ int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, s
         return kExitNotWritten;
     }
     // Only what the file names: with materials exported.
-    if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials))
-        Warn(err, PlaceConvertedTextures(conversion, parsed.outputPath, !parsed.keepTextures, inputs), parsed);
+    if (!parsed.inputPath.empty() && (parsed.all || parsed.options.exportMaterials)) {
+        // A batch's own textures stay: two inputs may name different
+        // textures alike.
+        Replacing replacing{!parsed.keepTextures, parsed.batch ? parsed.batchStart : INT64_MAX};
+        Warn(err, PlaceConvertedTextures(conversion, parsed.outputPath, replacing, inputs), parsed);
+    }
     if (!parsed.previewPath.empty())
         return Preview(parsed, WrittenFilePath(parsed.outputPath), conversion.clips, err);
     return kExitWritten;
@@ -241,6 +247,9 @@ int ConversionsAtOnce(const Arguments& parsed, std::size_t jobs) {
 int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& planned, std::ostream& out,
                 std::ostream& err) {
     const int atOnce = ConversionsAtOnce(parsed, planned.size());
+    // Whole seconds, as coarse file systems keep times: what is modified in
+    // the second the batch starts counts as the batch's own.
+    const long long batchStart = static_cast<long long>(std::time(nullptr));
     std::vector<Worker> workers(planned.size());
     std::size_t started = 0, printed = 0;
     std::vector<std::size_t> running;
@@ -251,6 +260,7 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             job.inputPath = planned[started].input;
             job.outputPath = planned[started].output;
             job.batch = true;
+            job.batchStart = batchStart;
             workers[started].job = started;
             if (!Start(job, parsed.inputPaths, workers[started])) {
                 workers[started].err =

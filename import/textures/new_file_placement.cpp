@@ -79,14 +79,19 @@ bool NameReplacing(const std::string& temporary, const std::string& path) {
 
 } // namespace
 
-FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, bool replaceChanged) {
+FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, const Replacing& replacing) {
     FilePlacement placement;
     bool changed = false;
     struct stat info;
     if (lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
         placement.problem = Occupied(path, texture, &changed);
-        if (!changed || !replaceChanged)
+        if (!changed || !replacing.changed)
             return placement;
+        if (static_cast<std::int64_t>(info.st_mtime) >= replacing.before) {
+            placement.problem = "'" + path + "' differs and was written by this run (another input's texture of "
+                                "that name); kept it";
+            return placement;
+        }
         placement.problem.clear();
     }
     std::string temporary;
@@ -122,5 +127,5 @@ FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, bo
 std::string PlaceNewFile(const std::vector<std::uint8_t>& bytes, const std::string& path) {
     TextureBytes texture;
     texture.bytes = bytes;
-    return PlaceFile(texture, path, false).problem;
+    return PlaceFile(texture, path, Replacing{}).problem;
 }

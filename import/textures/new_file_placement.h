@@ -14,15 +14,24 @@
 
 #include "import/textures/texture_bytes.h"
 
+// Which earlier regular files of a placement's name are replaced when they
+// differ: none, or those last modified before a time. A batch of
+// conversions into one folder replaces what earlier runs left there, never
+// what another of its own conversions has just written.
+struct Replacing {
+    bool changed = false;                 // an earlier file that differs is replaced
+    std::int64_t before = INT64_MAX;      // ... when last modified before this, in seconds since the epoch
+};
+
 struct FilePlacement {
     std::string problem;   // "" when the file is in place; else why not, in a few words naming path
     bool replaced = false; // an earlier, different regular file of the name was replaced
 };
 
-// Puts the texture's bytes at path; with replaceChanged an earlier regular
-// file there that differs is replaced. No temporary file is left behind,
+// Puts the texture's bytes at path; an earlier regular file there that
+// differs is replaced as replacing says. No temporary file is left behind,
 // whatever fails.
-FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, bool replaceChanged);
+FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, const Replacing& replacing);
 
 // PlaceFile of bytes in memory, keeping whatever stands at path. Returns its
 // problem.

@@ -48,7 +48,7 @@ bool AmongFiles(const std::string& path, const std::vector<std::string>& files, 
 
 std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures,
                                        const std::set<std::string>& named, const std::string& outputPath,
-                                       bool replaceChanged, const std::vector<std::string>& keep) {
+                                       const Replacing& replacing, const std::vector<std::string>& keep) {
     std::vector<std::string> warnings;
     const std::string outputFolder = FolderOf(outputPath);
     for (const GatheredTexture& texture : textures) {
@@ -67,7 +67,7 @@ std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textu
         // Beside the output already: the texture's own file.
         if (!texture.bytes.path.empty() && AmongFiles(path, {texture.bytes.path}, false))
             continue;
-        const FilePlacement placement = PlaceFile(texture.bytes, path, replaceChanged);
+        const FilePlacement placement = PlaceFile(texture.bytes, path, replacing);
         if (!placement.problem.empty())
             warnings.push_back("texture '" + texture.fileName + "': " + placement.problem);
         else if (placement.replaced)

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -352,4 +353,34 @@ TEST(Textures, aHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
     EXPECT_EQ(large.st_size, off_t(240) << 20);
     const std::vector<std::uint8_t> head = ReadFileBytes(out / "large.png");
     EXPECT_EQ(std::vector<std::uint8_t>(head.begin(), head.begin() + 4), Ascii("head"));
+}
+
+// A batch into one folder replaces what an earlier run left there, never
+// what another of its own conversions has just written: two inputs whose
+// different textures share a name keep the first one placed, with a
+// warning for the other.
+TEST(Textures, aBatchNeverReplacesATextureItWroteItself) {
+    TempDir in, out;
+    ASSERT_EQ(mkdir((in / "a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((in / "b").c_str(), 0755), 0);
+    for (const char* folder : {"a", "b"}) {
+        TempDir scratch;
+        WriteObj(scratch, "skin.png", "skin.png");
+        rename((scratch / "model.obj").c_str(), (in / folder + "/" + folder + ".obj").c_str());
+        rename((scratch / "model.mtl").c_str(), (in / folder + "/model.mtl").c_str());
+        WriteFileBytes(in / folder + "/skin.png", Ascii(folder));
+    }
+    WriteFileBytes(out / "skin.png", Ascii("from an earlier run"));
+    const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes((out / "skin.png").c_str(), past), 0);
+    const ProgramRun run = RunProgram({"-j", "1", "-o", out.Path(), in / "a/a.obj", in / "b/b.obj"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_EQ(ReadFileBytes(out / "skin.png"), Ascii("a"));
+    EXPECT_NE(run.err.find("ms3dexport: " + in / "a/a.obj" + ": warning: texture 'skin.png': replaced"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ms3dexport: " + in / "b/b.obj" + ": warning: texture 'skin.png': '" + out / "skin.png" +
+                           "' differs and was written by this run (another input's texture of that name); kept it"),
+              std::string::npos)
+        << run.err;
 }
