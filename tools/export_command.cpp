@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <iostream>

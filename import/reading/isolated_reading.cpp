@@ -139,18 +139,15 @@ void BoundChild(pid_t parent, std::uint64_t addressSpace, int fd) {
 // dropped, so that the child never waits on a full pipe).
 const std::size_t kPrintedKept = 65536;
 
-// Reads what fd holds now onto bytes, up to keep bytes in all; false at
-// its end (or a failure), after closing it and setting it to -1.
-bool ReadSome(int& fd, std::vector<std::uint8_t>* bytes, std::string* text, std::size_t keep) {
+// Reads what fd holds now onto bytes, and onto text up to keep bytes in
+// all; false at its end (or a failure).
+bool ReadSome(int fd, std::vector<std::uint8_t>* bytes, std::string* text, std::size_t keep) {
     std::uint8_t buffer[65536];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return true;
-    if (n <= 0) {
-        close(fd);
-        fd = -1;
+    if (n <= 0)
         return false;
-    }
     if (bytes)
         bytes->insert(bytes->end(), buffer, buffer + n);
     if (text && text->size() < keep)
@@ -175,8 +172,10 @@ bool ReadUntil(int fd, int& printFd, Clock::time_point deadline, std::vector<std
             return true; // as a closed pipe: the message decides
         if (ready <= 0)
             continue;
-        if (printFd >= 0 && waits[1].revents != 0)
-            ReadSome(printFd, nullptr, &printed, kPrintedKept);
+        if (printFd >= 0 && waits[1].revents != 0 && !ReadSome(printFd, nullptr, &printed, kPrintedKept)) {
+            close(printFd);
+            printFd = -1;
+        }
         if (waits[0].revents != 0 && !ReadSome(fd, &bytes, nullptr, 0))
             return true;
     }
