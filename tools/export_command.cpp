@@ -20,6 +20,7 @@
 #include "import/scene_conversion.h"
 #include "memhost/memory_scene.h"
 #include "model/file_rules.h"
+#include "output/file_output.h"
 #include "preview/file_preview.h"
 #include "scenes/demo_scene.h"
 #include "tools/arguments.h"
@@ -129,7 +130,7 @@ int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, s
                                           : BoxLines::All;
     if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out, lines) != 1) {
         const std::string written = WrittenFilePath(parsed.outputPath);
-        err << "ms3dexport: cannot write '" << VisibleText(written) << "': " << VisibleText(WhyNotWritten(written))
+        err << "ms3dexport: cannot write '" << VisibleText(written) << "': " << VisibleText(WhyNotWritten(written, LastFileReplacementError()))
             << '\n';
         return kExitNotWritten;
     }

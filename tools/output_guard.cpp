@@ -1,5 +1,6 @@
 #include "tools/output_guard.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -138,9 +139,9 @@ std::string PlanConversions(const std::vector<std::string>& inputs, const std::s
     return "";
 }
 
-std::string WhyNotWritten(const std::string& path) {
+std::string WhyNotWritten(const std::string& path, int error) {
     struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
+    if (stat(path.c_str(), &info) == 0 && error == 0) {
         if (S_ISDIR(info.st_mode))
             return "is a folder";
         if (S_ISFIFO(info.st_mode))
@@ -155,18 +156,18 @@ std::string WhyNotWritten(const std::string& path) {
     const std::string folder = FolderOf(path);
     if (!IsFolder(folder))
         return stat(folder.c_str(), &info) == 0 ? "'" + folder + "' is not a folder" : "no folder '" + folder + "'";
+    if (error != 0) {
+        std::string words = std::strerror(error);
+        // "No space left on device" as a part of a line.
+        if (words.size() > 1 && std::isupper(static_cast<unsigned char>(words[0])) &&
+            std::islower(static_cast<unsigned char>(words[1])))
+            words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+        return words;
+    }
     struct statvfs volume;
     if (statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY))
         return "read-only file system";
-    if (access(folder.c_str(), W_OK) != 0)
-        return std::string(errno == EROFS ? "read-only file system" : "permission denied") + " (the folder)";
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
         return "permission denied";
-    // The temporary file is gone again: a full disk shows as little room.
-    if (statvfs(folder.c_str(), &volume) == 0 &&
-        static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize < (1ULL << 20))
-        return "no space left on device";
-    if (statvfs(folder.c_str(), &volume) == 0 && volume.f_favail == 0 && volume.f_files != 0)
-        return "no free file entries on the device";
-    return "the system refused the write (the disk may be full or the file too large)";
+    return "the system refused it";
 }

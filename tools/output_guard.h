@@ -33,6 +33,7 @@ std::string PlanConversions(const std::vector<std::string>& inputs, const std::s
 bool SameFileAsAny(const std::string& path, const std::vector<std::string>& files);
 
 // Why the file at path (the written path of an output) could not be
-// written, in the system's words where it can tell: "read-only file
-// system", "no space left on device", "is a pipe", "is a folder", ...
-std::string WhyNotWritten(const std::string& path);
+// written: the system's words for error (an errno value, such as "read-only
+// file system" or "no space left on device"), or, for 0, what stands at
+// path or its folder: "is a pipe", "is a folder", "no folder '...'", ...
+std::string WhyNotWritten(const std::string& path, int error);

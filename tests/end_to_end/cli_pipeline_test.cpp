@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/ms3d_file_reader.h"
@@ -320,6 +324,25 @@ TEST(Pipeline, AFolderInputAndAnUnwritableOutputSayWhy) {
     ASSERT_EQ(mkdir((dir / "taken.ms3d").c_str(), 0755), 0);
     const ProgramRun taken = RunProgram({"--bones", dir / "taken.ms3d"});
     EXPECT_EQ(Lines(taken.err).back(), "ms3dexport: cannot write '" + dir / "taken.ms3d" + "': is a folder");
+
+    // The system's own reason for a failed write (the file size limit
+    // stands in for a full disk), in a child of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const ProgramRun full = RunProgram({dir / "demo.ms3d"});
+        _exit(full.status == kExitNotWritten &&
+                      Lines(full.err).back() == "ms3dexport: cannot write '" + dir / "demo.ms3d" + "': file too large"
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pipe.ms3d", "taken.ms3d"})); // no temporary file
 }
 
 // Every line the program prints over every shared model (one at a time, as
