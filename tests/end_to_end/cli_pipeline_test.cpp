@@ -274,11 +274,15 @@ TEST(Pipeline, ShortHelpPrintsTheUsageWithExamples) {
         EXPECT_LE(line.size(), 80u) << line;
 }
 
-// --scale 2: every vertex, joint position and position key twice as far
-// out; rotations as they were.
-TEST(Pipeline, ScaleMultipliesEveryPosition) {
+namespace {
+
+// --scale 2 on input against its plain conversion: every vertex, joint
+// position and position key twice as far out; rotations as they were.
+// jointSlack: how far a joint may be off besides, for a file where bones
+// are moved a fixed distance aside from each other (in the file's units,
+// whatever the scale).
+void ExpectScaledTwice(const std::string& input, float jointSlack) {
     TempDir dir;
-    const std::string input = kData + "/animated_root.gltf";
     ASSERT_EQ(RunProgram({input, dir / "one.ms3d"}).status, kExitWritten);
     ASSERT_EQ(RunProgram({"--scale=2", input, dir / "two.ms3d"}).status, kExitWritten);
     const Ms3dFile one = ReadMs3dFile(dir / "one.ms3d"), two = ReadMs3dFile(dir / "two.ms3d");
@@ -292,22 +296,51 @@ TEST(Pipeline, ScaleMultipliesEveryPosition) {
             EXPECT_TRUE(near(two.vertices[v].position[c], one.vertices[v].position[c])) << "vertex " << v;
     }
     ASSERT_EQ(one.joints.size(), two.joints.size());
-    std::size_t moved = 0;
     for (std::size_t j = 0; j < one.joints.size(); ++j) {
         for (int c = 0; c < 3; ++c) {
-            EXPECT_TRUE(near(two.joints[j].position[c], one.joints[j].position[c])) << "joint " << j;
+            EXPECT_NEAR(two.joints[j].position[c], 2 * one.joints[j].position[c], jointSlack + 1e-5f) << "joint " << j;
             EXPECT_FLOAT_EQ(two.joints[j].rotation[c], one.joints[j].rotation[c]);
         }
         ASSERT_EQ(one.joints[j].positionKeys.size(), two.joints[j].positionKeys.size());
         for (std::size_t k = 0; k < one.joints[j].positionKeys.size(); ++k) {
-            ++moved;
             for (int c = 0; c < 3; ++c)
                 EXPECT_TRUE(near(two.joints[j].positionKeys[k].value[c], one.joints[j].positionKeys[k].value[c]));
         }
     }
-    EXPECT_GT(moved, 0u);
+    EXPECT_GT(one.joints.size(), 0u);
     for (const char* bad : {"0", "-1", "nan", "inf", "1e400", "x", ""})
         EXPECT_EQ(RunProgram({"--scale", bad, input, dir / "bad.ms3d"}).status, kExitBadArguments) << bad;
+}
+
+} // namespace
+
+// A skinned file too: its rest comes from the skin's bind matrices (and its
+// two bones are moved 0.0015 aside from each other).
+TEST(Pipeline, ScaleMultipliesEveryPosition) {
+    ExpectScaledTwice(kData + "/animated_root.gltf", 0);
+    ExpectScaledTwice(kModels + "/gltf/simple_skin.gltf", 0.0016f);
+}
+
+// assimp's 64 warnings of one kind on a Collada file: one line by default,
+// all of them with -v.
+TEST(Pipeline, AssimpsWarningsAreSummedUnlessVerbose) {
+    TempDir dir;
+    const std::string input = kModels + "/dae/anims_with_full_rotations_between_keys.DAE";
+    const auto assimpLines = [](const std::string& err) {
+        std::size_t count = 0;
+        for (const std::string& line : Lines(err))
+            count += line.rfind("ms3dexport: warning: assimp: ", 0) == 0;
+        return count;
+    };
+    const ProgramRun summed = RunProgram({input, dir / "a.ms3d"});
+    EXPECT_EQ(assimpLines(summed.err), 1u) << summed.err;
+    EXPECT_NE(summed.err.find("ms3dexport: warning: assimp: 64 warnings like \"Collada: No material specified for "
+                              "subgroup <> in geometry <Box001-lib>.\"\n"),
+              std::string::npos)
+        << summed.err;
+    const ProgramRun verbose = RunProgram({"-v", input, dir / "b.ms3d"});
+    EXPECT_EQ(assimpLines(verbose.err), 64u);
+    EXPECT_EQ(ReadFileBytes(dir / "a.ms3d"), ReadFileBytes(dir / "b.ms3d"));
 }
 
 // A folder as INPUT, and the system's reason after a refused write.
