@@ -67,8 +67,8 @@ std::string EntryLike(const std::string& folder, const std::string& name) {
 
 // candidate, a path below folder, with each part that names nothing
 // replaced by an entry of its folder that matches it letter case aside;
-// the candidate itself when it exists or is not below folder, or no such
-// entry exists.
+// the candidate itself when it exists, is not below folder, climbs with
+// "..", or no such entry exists.
 std::string CaseFolded(const std::string& candidate, const std::string& folder) {
     struct stat info;
     const std::string base = folder + "/";
@@ -80,7 +80,10 @@ std::string CaseFolded(const std::string& candidate, const std::string& folder) 
         const std::size_t slash = std::min(candidate.find('/', at), candidate.size());
         const std::string part = candidate.substr(at, slash - at);
         at = slash + 1;
-        if (part.empty() || part == "." || part == "..") {
+        // ".." may lead out of the tree: no folder there is listed.
+        if (part == "..")
+            return candidate;
+        if (part.empty() || part == ".") {
             path += "/" + part;
             continue;
         }
