@@ -384,3 +384,22 @@ TEST(Textures, aBatchNeverReplacesATextureItWroteItself) {
               std::string::npos)
         << run.err;
 }
+
+// A texture never lands on an input of the command, letter case aside,
+// even where changed copies are replaced.
+TEST(Textures, aTextureIsNeverPlacedOverAnInput) {
+    TempDir out;
+    WriteFileBytes(out / "Scene.obj", Ascii("the input"));
+    for (const char* name : {"Scene.obj", "SCENE.OBJ"}) {
+        ImportedScene source = Textured({name});
+        source.materials[0].embeddedTexture = 0;
+        source.embeddedTextures = {EmbeddedTexture{name, {1, 2, 3}}};
+        const std::vector<GatheredTexture> textures = GatherTextures(source, out / "Scene.obj");
+        const std::vector<std::string> warnings =
+            PlaceTextures(textures, NamesOf(textures), out / "model.ms3d", Replacing{true}, {out / "Scene.obj"});
+        EXPECT_EQ(warnings, std::vector<std::string>{"texture '" + std::string(name) + "': '" + out / name +
+                                                     "' is an input of this command; kept it"});
+    }
+    EXPECT_EQ(ReadFileBytes(out / "Scene.obj"), Ascii("the input"));
+    EXPECT_EQ(out.Entries(), std::vector<std::string>{"Scene.obj"});
+}
