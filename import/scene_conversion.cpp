@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "import/posing/scene_scaling.h"
 #include "import/reading/isolated_reading.h"
 #include "import/skeleton/clip_choice.h"
 #include "import/skeleton/joint_separation.h"
@@ -70,10 +71,18 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) {
     SceneConversion conversion;
     conversion.inputPath = choices.inputPath;
-    if (!ReadSceneIsolated(choices.inputPath, conversion.source, &conversion.error, choices.limits)) {
-        Append(conversion.warnings, conversion.source.warnings);
+    IsolatedSceneRead read(choices.inputPath, nullptr, choices.limits);
+    const bool readable = read.Finish(conversion.source, &conversion.error);
+    // What the child printed itself (assimp's asserts, the C library's heap
+    // checks) comes first, since it happened first.
+    if (!read.StrayOutput().empty())
+        conversion.source.warnings.insert(conversion.source.warnings.begin(), read.StrayOutput());
+    if (!readable) {
+        conversion.warnings = conversion.source.warnings;
         return conversion;
     }
+    if (choices.scale != 1)
+        ScaleScene(conversion.source, choices.scale);
     conversion.textures = GatherTextures(conversion.source, choices.inputPath);
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
@@ -100,16 +109,23 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
     Append(conversion.warnings, separated);
     // A file with no mesh and no bone gives the exporter nothing to write.
-    if (!conversion.summary.HasContent())
-        conversion.error = "nothing to convert: no mesh with triangles and no bone";
-    else if (choices.writesMeshes)
+    if (!conversion.summary.HasContent()) {
+        bool triangles = false;
+        for (const ImportedMesh& mesh : conversion.source.meshes)
+            triangles = triangles || !mesh.triangles.empty();
+        conversion.error =
+            triangles ? "nothing to convert: every mesh was left out (see the warnings above) and no bone is left"
+                      : "the file holds no mesh and no bone; nothing to convert";
+    } else if (choices.writesMeshes) {
         conversion.error = NoTriangles(conversion.summary);
+    }
     return conversion;
 }
 
-std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath) {
+std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath,
+                                                const Replacing& replacing, const std::vector<std::string>& inputs) {
     std::set<std::string> named;
     if (!TexturesNamedBy(WrittenFilePath(outputPath), &named))
         return {"cannot read the written file '" + WrittenFilePath(outputPath) + "'; no texture placed"};
-    return PlaceTextures(conversion.textures, named, outputPath);
+    return PlaceTextures(conversion.textures, named, outputPath, replacing, inputs);
 }

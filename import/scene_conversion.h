@@ -22,6 +22,7 @@
 #include "import/hosting/host_scene.h"
 #include "import/imported_scene.h"
 #include "import/reading/isolated_reading.h"
+#include "import/textures/new_file_placement.h"
 #include "import/textures/texture_gathering.h"
 #include "import/fitting/mesh_simplification.h"
 #include "memhost/memory_scene.h"
@@ -38,6 +39,7 @@ struct ConversionChoices {
     // The export writes the meshes ("GeometricObjects" is ticked): a scene
     // that would give the file no triangle is not converted.
     bool writesMeshes = false;
+    double scale = 1; // --scale: every position times this (import/posing/scene_scaling.h)
 };
 
 // What --info lists of a converted scene, as the host holds it.
@@ -100,6 +102,10 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene);
 
 // After the export to outputPath: puts beside it the textures the written
 // file names (import/textures/texture_placement.h), read back from the file the
-// export wrote (WrittenFilePath, model/file_rules.h). Returns one warning per
-// texture not placed.
-std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath);
+// export wrote (WrittenFilePath, model/file_rules.h). replacing: which
+// earlier copies that differ are replaced (import/textures/new_file_placement.h);
+// inputs: files never replaced (the command's scene files). Returns one line per texture not
+// placed, and per copy replaced.
+std::vector<std::string> PlaceConvertedTextures(const SceneConversion& conversion, const std::string& outputPath,
+                                                const Replacing& replacing = Replacing{true},
+                                                const std::vector<std::string>& inputs = {});

@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One export at a time, as everything of the exporter's (see the header).
+int lastError = 0;
+
 #ifdef _WIN32
 const char* const kSeparators = "/\\:";
 #else
@@ -132,13 +135,18 @@ std::FILE* CreateTemporary(const std::string& directory, std::string& temporary)
 
 } // namespace
 
+int LastFileReplacementError() { return lastError; }
+
 FileReplacement::FileReplacement(const std::string& path) : target(FollowLinks(path)) {
+    lastError = 0;
     std::optional<fs::perms> keep;
     if (target.empty() || !MayReplace(target, keep))
         return;
     file = CreateTemporary(DirectoryOf(target), temporary);
-    if (!file)
+    if (!file) {
+        lastError = errno;
         return;
+    }
     // The callers hand over large pieces; a second buffer in between would
     // only split them into small writes, which the system handles far slower.
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -148,8 +156,10 @@ FileReplacement::FileReplacement(const std::string& path) : target(FollowLinks(p
     // by more users than the file it replaces.
     std::error_code error;
     fs::permissions(temporary, *keep, fs::perm_options::replace, error);
-    if (error)
+    if (error) {
+        lastError = error.value();
         Discard();
+    }
 }
 
 FileReplacement::~FileReplacement() { Discard(); }
@@ -157,22 +167,32 @@ FileReplacement::~FileReplacement() { Discard(); }
 bool FileReplacement::Write(const void* data, std::size_t size) {
     if (!file || failed)
         return false;
-    if (size != 0 && std::fwrite(data, 1, size, file) != size)
+    if (size != 0 && std::fwrite(data, 1, size, file) != size) {
         failed = true;
+        lastError = errno;
+    }
     return !failed;
 }
 
 bool FileReplacement::Commit() {
     if (!file)
         return false;
+    errno = 0;
     bool ok = !failed && std::fflush(file) == 0 && std::ferror(file) == 0;
+    if (!ok && !failed)
+        lastError = errno;
     // The close can still fail (a delayed write error), and it must run anyway.
-    ok = std::fclose(file) == 0 && ok;
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && ok)
+        lastError = errno;
+    ok = closed && ok;
     file = nullptr;
     if (ok && MoveFileOver(temporary.c_str(), target.c_str())) {
         temporary.clear();
         return true;
     }
+    if (ok)
+        lastError = errno;
     Discard();
     return false;
 }

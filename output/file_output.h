@@ -17,6 +17,12 @@
 // marked read-only (no write permission for anyone) or that this user may not
 // open for writing is refused: IsOpen is false. A replaced file keeps its
 // permission bits; a new one gets the system's default for new files.
+// The system's error number (errno) of the last FileReplacement that
+// failed, for callers that say why; 0 when the last one succeeded, or was
+// refused for what stands at its target (not a regular file, read-only)
+// rather than by the system.
+int LastFileReplacementError();
+
 class FileReplacement {
 public:
     // Checks the target and creates the temporary file; IsOpen tells

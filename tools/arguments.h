@@ -18,7 +18,18 @@ struct Arguments {
     ExportOptions options;
     bool all = false;       // --all, or no switch at all
     std::string inputPath;  // the scene file to convert; empty: the demo scene
-    std::string outputPath; // the file to write
+    std::string outputPath; // the file to write, or with -o the file or folder it names
+    // Every INPUT, in order (inputPath is the first); more than one only with
+    // -o, which then names a folder.
+    std::vector<std::string> inputPaths;
+    bool outputOption = false; // OUTPUT came from -o/--output
+    int jobs = 0;              // --jobs: conversions at once; 0 for one per core
+    bool quiet = false;        // --quiet: only errors are printed
+    bool verbose = false;      // --verbose: every warning of assimp as it gives it
+    bool batch = false;        // one conversion of several: each file's summary on one line
+    long long batchStart = 0;  // for batch: when it started, in seconds since the epoch
+    bool keepTextures = false; // --keep-textures: a texture already beside the output is never replaced
+    double scale = 1;          // --scale: every position of the file times this
     std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
     int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
     double readTimeoutSeconds = 120; // --read-timeout: the reader's time
@@ -36,10 +47,12 @@ struct Arguments {
     std::string error;      // for Invalid: what is wrong, one line
 };
 
-// Parses the arguments after the program name. --help, then --version, win
-// over everything else. "--" ends the switches, so a path may start with '-'.
-// Paths are taken in order: OUTPUT alone, or INPUT then OUTPUT; with --info
-// only INPUT.
+// Parses the arguments after the program name. --help (or -h), then
+// --version, win over everything else. "--" ends the switches, so a path may
+// start with '-'. A switch that takes a value takes it as the next argument
+// or after '=' ("--fps=24"). Paths are taken in order: OUTPUT alone, or
+// INPUT then OUTPUT; with -o every path is an INPUT; with --info only INPUT.
+// What the paths name on disk is not looked at here (tools/output_guard.h).
 Arguments ParseArguments(const std::vector<std::string>& args);
 
 // The text --help prints.

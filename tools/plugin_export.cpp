@@ -17,10 +17,10 @@ HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::
 } // namespace
 
 int RunPluginExport(MemScene& scene, const std::string& outputPath, std::vector<DialogAction> clicks,
-                    std::ostream& boxes, std::ostream& summary) {
+                    std::ostream& boxes, std::ostream& summary, BoxLines lines) {
     DllMain(ProgramModule(), DLL_PROCESS_ATTACH, nullptr);
     SetDialogActions(std::move(clicks));
-    BoxPrinter printer(boxes, summary);
+    BoxPrinter printer(boxes, summary, lines);
     CMs3dExporter exporter;
     return exporter.DoExport(outputPath.c_str(), scene.GetExpInterface(), &scene);
 }

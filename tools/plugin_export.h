@@ -11,11 +11,13 @@
 
 #include "host/win32_standin.h"
 #include "memhost/memory_scene.h"
+#include "tools/box_printer.h"
 
 // Calls DllMain with the program's module handle, queues clicks for the
 // options dialog and exports scene to outputPath through
 // CMs3dExporter::DoExport. Each box is shown as one line on boxes, and the
 // closing summary also as it is on summary (tools/box_printer.h). Returns
-// DoExport's result: 1 when the file was written.
+// DoExport's result: 1 when the file was written. lines: which boxes are
+// shown, and how (tools/box_printer.h).
 int RunPluginExport(MemScene& scene, const std::string& outputPath, std::vector<DialogAction> clicks,
-                    std::ostream& boxes, std::ostream& summary);
+                    std::ostream& boxes, std::ostream& summary, BoxLines lines = BoxLines::All);

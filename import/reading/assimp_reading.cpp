@@ -223,7 +223,9 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
     if (!source || !source->mRootNode) {
         *error = importer.GetErrorString();
         if (error->empty())
-            *error = "not a scene file assimp can read";
+            // assimp gives no reason when a file it reads holds nothing it
+            // keeps (only a camera, say), as when it is no scene file at all.
+            *error = "the file holds no mesh and no bone assimp can read; nothing to convert";
         // What assimp lacked may be a file refused: say which.
         scene.warnings = files->Refusals();
         return false;

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <new>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -136,10 +137,30 @@ void BoundChild(pid_t parent, std::uint64_t addressSpace, int fd) {
     _exit(sent ? 0 : 1);
 }
 
-// Everything the child writes until it closes the pipe; false when the
-// deadline comes first.
-bool ReadUntil(int fd, Clock::time_point deadline, std::vector<std::uint8_t>& bytes) {
+// What the child prints itself, kept up to this size (the rest is read and
+// dropped, so that the child never waits on a full pipe).
+const std::size_t kPrintedKept = 65536;
+
+// Reads what fd holds now onto bytes, and onto text up to keep bytes in
+// all; false at its end (or a failure).
+bool ReadSome(int fd, std::vector<std::uint8_t>* bytes, std::string* text, std::size_t keep) {
     std::uint8_t buffer[65536];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n <= 0)
+        return false;
+    if (bytes)
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    if (text && text->size() < keep)
+        text->append(reinterpret_cast<const char*>(buffer), std::min<std::size_t>(n, keep - text->size()));
+    return true;
+}
+
+// Everything the child writes until it closes the message pipe, and what
+// it prints meanwhile; false when the deadline comes first.
+bool ReadUntil(int fd, int& printFd, Clock::time_point deadline, std::vector<std::uint8_t>& bytes,
+               std::string& printed) {
     for (;;) {
         const auto rest = deadline - Clock::now();
         if (rest <= Clock::duration::zero())
@@ -147,19 +168,42 @@ bool ReadUntil(int fd, Clock::time_point deadline, std::vector<std::uint8_t>& by
         // Rounded up: poll waits whole milliseconds, and the deadline is not
         // there before it has passed.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(rest).count();
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        pollfd waits[2] = {{fd, POLLIN, 0}, {printFd, POLLIN, 0}};
+        const int ready = poll(waits, printFd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
         if (ready < 0 && errno != EINTR)
             return true; // as a closed pipe: the message decides
         if (ready <= 0)
             continue;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (printFd >= 0 && waits[1].revents != 0 && !ReadSome(printFd, nullptr, &printed, kPrintedKept)) {
+            close(printFd);
+            printFd = -1;
+        }
+        if (waits[0].revents != 0 && !ReadSome(fd, &bytes, nullptr, 0))
             return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
     }
+}
+
+// One warning for what the child printed: how many lines, and the first.
+std::string StrayWarning(const std::string& printed) {
+    std::size_t lines = 0;
+    std::string first;
+    std::size_t at = 0;
+    while (at < printed.size()) {
+        const std::size_t end = std::min(printed.find('\n', at), printed.size());
+        std::string line = printed.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty()) {
+            ++lines;
+            if (first.empty())
+                first = line;
+        }
+        at = end + 1;
+    }
+    if (lines == 0)
+        return "";
+    return "the reading library printed " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+           " of its own (it may have met a fault in the file), the first: '" + first + "'";
 }
 
 std::string HowItEnded(int status) {
@@ -208,33 +252,47 @@ IsolatedSceneRead::IsolatedSceneRead(const std::string& path, SceneReader reader
     // At most about four months: far beyond any read, and within the clock.
     const double seconds = limits.seconds > 0 ? std::min(limits.seconds, 1e7) : 0;
     deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    int fds[2];
+    int fds[2], prints[2];
     if (pipe(fds) != 0) {
         startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        return;
+    }
+    if (pipe(prints) != 0) {
+        startError = std::string("cannot start the reader: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
         return;
     }
     const pid_t parent = getpid();
     const pid_t started = fork();
     if (started < 0) {
         startError = std::string("cannot start the reader: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
+        for (int fd : {fds[0], fds[1], prints[0], prints[1]})
+            close(fd);
         return;
     }
     if (started == 0) {
         close(fds[0]);
+        close(prints[0]);
+        dup2(prints[1], STDOUT_FILENO);
+        dup2(prints[1], STDERR_FILENO);
+        close(prints[1]);
         BoundChild(parent, addressSpace, fds[1]);
         RunChild(path, fds[1], reader ? reader : ReadSceneFile);
     }
     close(fds[1]);
+    close(prints[1]);
     child = started;
     pipeEnd = fds[0];
+    printEnd = prints[0];
 }
 
 IsolatedSceneRead::~IsolatedSceneRead() {
     // An abandoned read: the child may be reading for ever.
     if (pipeEnd >= 0)
         close(pipeEnd);
+    if (printEnd >= 0)
+        close(printEnd);
     if (child > 0) {
         kill(child, SIGKILL);
         WaitFor(child);
@@ -248,13 +306,27 @@ bool IsolatedSceneRead::Finish(ImportedScene& scene, std::string* error) {
         return false;
     }
     std::vector<std::uint8_t> message;
-    const bool inTime = ReadUntil(pipeEnd, deadline, message);
+    const bool inTime = ReadUntil(pipeEnd, printEnd, deadline, message, printed);
     close(pipeEnd);
     pipeEnd = -1;
     if (!inTime)
         kill(child, SIGKILL);
     const int status = WaitFor(child);
     child = -1;
+    // The child has ended: the rest of what it printed is there to read
+    // (without waiting, should another process hold the pipe too).
+    if (printEnd >= 0)
+        fcntl(printEnd, F_SETFL, fcntl(printEnd, F_GETFL) | O_NONBLOCK);
+    for (int pieces = 0; printEnd >= 0 && pieces < 4096; ++pieces) {
+        errno = 0;
+        if (!ReadSome(printEnd, nullptr, &printed, kPrintedKept) || errno == EAGAIN)
+            break;
+    }
+    if (printEnd >= 0) {
+        close(printEnd);
+        printEnd = -1;
+    }
+    strayOutput = StrayWarning(printed);
     if (!inTime) {
         *error = "the reader ran out of time";
         return false;

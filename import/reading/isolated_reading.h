@@ -52,9 +52,19 @@ public:
     // As ReadSceneIsolated; call it once.
     bool Finish(ImportedScene& scene, std::string* error);
 
+    // After Finish: "" when the child printed nothing of its own, else one
+    // warning saying how many lines it printed and quoting the first. The
+    // child's standard output and error go to a pipe of their own, never to
+    // the program's (assimp prints its failed asserts there, the C library
+    // its heap checks), so nothing of it interleaves with the program's lines.
+    const std::string& StrayOutput() const { return strayOutput; }
+
 private:
     int child = -1;   // the reading process, -1 when none was started or it has been waited for
     int pipeEnd = -1; // the reading end of its pipe, -1 when closed
+    int printEnd = -1; // the reading end of the pipe of its standard output and error, -1 when closed
+    std::string printed;     // what came through it, its start only
+    std::string strayOutput;
     std::string startError;
     std::chrono::steady_clock::time_point deadline; // when the child is killed unfinished
 };

@@ -14,21 +14,20 @@
 
 namespace {
 
-// Whether path holds a regular file of these bytes.
-bool SameBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::vector<std::uint8_t> existing;
-    std::string reason;
-    return ReadRegularFile(path, existing, &reason) && existing == bytes;
-}
-
-// What stands at path, as the reason it stays: "" when nothing does.
-std::string Occupied(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// What stands at path, as the reason it stays: "" when nothing does, or a
+// regular file that holds the bytes already; *changed for a regular file
+// that differs.
+std::string Occupied(const std::string& path, const TextureBytes& texture, bool* changed) {
+    *changed = false;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
         return errno == ENOENT ? "" : "cannot write '" + path + "': " + std::strerror(errno);
     if (!S_ISREG(info.st_mode))
         return "'" + path + "' exists and is not a regular file; kept it";
-    return SameBytes(path, bytes) ? "" : "'" + path + "' exists and differs; kept it";
+    if (HoldsBytes(path, texture))
+        return "";
+    *changed = true;
+    return "'" + path + "' exists and differs; kept it";
 }
 
 // A new file of a free name ".~" and six letters or digits in folder,
@@ -63,29 +62,70 @@ bool NameWithoutReplacing(const std::string& temporary, const std::string& path)
     return true;
 }
 
+// Gives temporary the name path in place of the regular file there. A link
+// or anything else that took the name meanwhile is kept.
+bool NameReplacing(const std::string& temporary, const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return NameWithoutReplacing(temporary, path);
+    if (!S_ISREG(info.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    // The rename replaces the name itself, so even a link swapped in at the
+    // last moment is replaced, not written through.
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 } // namespace
 
-std::string PlaceNewFile(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, const Replacing& replacing) {
+    FilePlacement placement;
+    bool changed = false;
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 || errno != ENOENT)
-        return Occupied(path, bytes);
+    if (lstat(path.c_str(), &info) == 0 || errno != ENOENT) {
+        placement.problem = Occupied(path, texture, &changed);
+        if (!changed || !replacing.changed)
+            return placement;
+        if (static_cast<std::int64_t>(info.st_mtime) >= replacing.before) {
+            placement.problem = "'" + path + "' differs and was written by this run (another input's texture of "
+                                "that name); kept it";
+            return placement;
+        }
+        placement.problem.clear();
+    }
     std::string temporary;
     const int fd = CreateTemporary(FolderOf(path), temporary);
-    if (fd < 0)
-        return "cannot write '" + path + "': " + std::strerror(errno);
-    const bool written = WriteAll(fd, bytes.data(), bytes.size());
+    if (fd < 0) {
+        placement.problem = "cannot write '" + path + "': " + std::strerror(errno);
+        return placement;
+    }
+    std::string readError;
+    const bool written = CopyBytes(texture, fd, &readError);
     const int writeError = errno;
     if (close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;
         unlink(temporary.c_str());
-        return "cannot write '" + path + "': " + std::strerror(error);
+        placement.problem = readError.empty() ? "cannot write '" + path + "': " + std::strerror(error) : readError;
+        return placement;
     }
-    if (NameWithoutReplacing(temporary, path))
-        return "";
+    if (changed ? NameReplacing(temporary, path) : NameWithoutReplacing(temporary, path)) {
+        placement.replaced = changed;
+        return placement;
+    }
     const int renameError = errno;
     unlink(temporary.c_str());
     // Another file took the name meanwhile.
-    if (renameError == EEXIST)
-        return Occupied(path, bytes);
-    return "cannot write '" + path + "': " + std::strerror(renameError);
+    if (renameError == EEXIST) {
+        placement.problem = Occupied(path, texture, &changed);
+        return placement;
+    }
+    placement.problem = "cannot write '" + path + "': " + std::strerror(renameError);
+    return placement;
+}
+
+std::string PlaceNewFile(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    TextureBytes texture;
+    texture.bytes = bytes;
+    return PlaceFile(texture, path, Replacing{}).problem;
 }

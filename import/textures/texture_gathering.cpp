@@ -40,15 +40,20 @@ GatheredTexture Find(const ImportedScene& scene, const ImportedMaterial& materia
     GatheredTexture texture;
     const std::int32_t embedded = material.embeddedTexture;
     if (embedded >= 0 && static_cast<std::size_t>(embedded) < scene.embeddedTextures.size()) {
-        texture.bytes = scene.embeddedTextures[static_cast<std::size_t>(embedded)].bytes;
+        texture.bytes.bytes = scene.embeddedTextures[static_cast<std::size_t>(embedded)].bytes;
         return texture;
     }
-    FoundTexture found = FindTexture(material.texture, inputPath);
+    const FoundTexture found = FindTexture(material.texture, inputPath);
     const std::string quoted = "texture '" + material.texture + "' ";
     switch (found.result) {
     case FoundTexture::Result::Read:
-        texture.bytes = std::move(found.bytes);
+        texture.bytes.path = found.path;
+        texture.bytes.size = found.size;
         return texture;
+    case FoundTexture::Result::TooLarge:
+        texture.problem = quoted + "is larger than 256 MiB (" + std::to_string(found.size >> 20) +
+                          " MiB); not copied, the file names it all the same";
+        break;
     case FoundTexture::Result::Outside:
         texture.problem = quoted + "is outside the input's folder; not copied";
         break;
@@ -56,7 +61,10 @@ GatheredTexture Find(const ImportedScene& scene, const ImportedMaterial& materia
         texture.problem = quoted + "cannot be read: " + found.reason;
         break;
     case FoundTexture::Result::NotFound:
-        texture.problem = quoted + "not found; the file names it all the same";
+        texture.problem = NoFileName(material.texture)
+                              ? quoted + "is no file name (a placeholder or setting of the source); the file names "
+                                         "it all the same"
+                              : quoted + "not found; the file names it all the same";
         break;
     }
     return texture;
@@ -68,8 +76,9 @@ GatheredTexture Find(const ImportedScene& scene, const ImportedMaterial& materia
 std::size_t Known(const std::vector<GatheredTexture>& textures, const std::vector<std::string>& paths,
                   const GatheredTexture& texture, const std::string& path) {
     for (std::size_t t = 0; t < textures.size(); ++t) {
-        const bool same = texture.problem.empty() ? textures[t].problem.empty() && textures[t].bytes == texture.bytes
-                                                  : paths[t] == path;
+        const bool same = texture.problem.empty()
+                              ? textures[t].problem.empty() && SameBytes(textures[t].bytes, texture.bytes)
+                              : paths[t] == path;
         if (same)
             return t;
     }

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "import/imported_scene.h"
+#include "import/textures/texture_bytes.h"
 
 struct GatheredTexture {
-    std::string fileName;            // beside the output; unique among the scene's textures
-    std::vector<std::uint8_t> bytes; // what the file gets, when found
-    std::string problem;             // why it cannot be placed (a warning); "" when bytes hold it
+    std::string fileName; // beside the output; unique among the scene's textures
+    TextureBytes bytes;   // what the file gets, when found: an embedded texture's bytes, or the file found
+    std::string problem;  // why it cannot be placed (a warning); "" when bytes hold it
 };
 
 // Gathers the textures of the scene's materials, in the materials' order,
@@ -24,7 +25,8 @@ struct GatheredTexture {
 //
 // Two materials share a texture when they share its bytes (an external one
 // found, or an embedded one), or, for an external texture not found, the
-// path as the source gives it. A texture's file name is the bare name the
+// path as the source gives it. External textures are only found here, not
+// read: their files are compared and copied in pieces. A texture's file name is the bare name the
 // source gives it (what follows the last slash or backslash); a second,
 // different texture whose name is taken (letter case aside, as Windows
 // compares names) gets "<stem>_2<extension>", then "_3" and on. Names are

@@ -103,7 +103,11 @@ bool RefusedPastOneMegabyte() {
     const ProgramRun run = RunProgram({"--read-memory", "1", kWuson, dir / "out.ms3d"});
     const std::string expected = "ms3dexport: cannot read '" + kWuson + "': ";
     std::fprintf(stderr, "%s", run.err.c_str());
-    return run.status == kExitNotWritten && run.err.rfind(expected, 0) == 0 &&
+    // Under AddressSanitizer its report, which the child prints, comes
+    // first as one warning line.
+    const std::size_t last = run.err.rfind('\n', run.err.size() > 1 ? run.err.size() - 2 : 0);
+    const std::string lastLine = last == std::string::npos ? run.err : run.err.substr(last + 1);
+    return run.status == kExitNotWritten && lastLine.rfind(expected, 0) == 0 &&
            (kAddressSanitizer || run.err == expected + "the reader ran out of memory\n") && dir.Entries().empty();
 }
 } // namespace

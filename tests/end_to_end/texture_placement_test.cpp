@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <fstream>
+#include <utility>
 #include <csignal>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +30,18 @@
 #include "tools/export_command.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kAddressSanitizer = true;
+#else
+const bool kAddressSanitizer = false;
+#endif
+#else
+const bool kAddressSanitizer = false;
+#endif
 
 ImportedScene Textured(const std::vector<std::string>& textures) {
     ImportedScene scene;
@@ -211,4 +228,178 @@ TEST(Textures, OnlyWhatTheWrittenFileNamesIsCopied) {
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_NE(run.err.find("Large"), std::string::npos) << run.err; // the box that skips it
     EXPECT_EQ(out.Entries(), (std::vector<std::string>{"model.ms3d", "small.png"}));
+}
+
+// A texture edited since the last export replaces the earlier copy (a new
+// file renamed over it, with one note); --keep-textures keeps it. A link
+// at the name is never written through, nor replaced.
+TEST(Textures, aChangedTextureReplacesTheEarlierCopyUnlessKept) {
+    TempDir in, out;
+    WriteObj(in, "skin.png", "wood.png");
+    WriteFileBytes(in / "skin.png", Ascii("skin, first"));
+    WriteFileBytes(in / "wood.png", Ascii("wood"));
+    WriteFileBytes(out / "elsewhere.png", Ascii("not ours"));
+    ASSERT_EQ(RunProgram({in / "model.obj", out / "model.ms3d"}).status, kExitWritten);
+    ASSERT_EQ(unlink((out / "wood.png").c_str()), 0);
+    ASSERT_EQ(symlink((out / "elsewhere.png").c_str(), (out / "wood.png").c_str()), 0);
+    WriteFileBytes(in / "skin.png", Ascii("skin, edited"));
+    WriteFileBytes(in / "wood.png", Ascii("wood, edited"));
+
+    const ProgramRun kept = RunProgram({"--keep-textures", in / "model.obj", out / "model.ms3d"});
+    ASSERT_EQ(kept.status, kExitWritten) << kept.err;
+    EXPECT_EQ(ReadFileBytes(out / "skin.png"), Ascii("skin, first"));
+    EXPECT_NE(kept.err.find("ms3dexport: warning: texture 'skin.png': '" + out / "skin.png" +
+                            "' exists and differs; kept it\n"),
+              std::string::npos)
+        << kept.err;
+
+    const ProgramRun replaced = RunProgram({in / "model.obj", out / "model.ms3d"});
+    ASSERT_EQ(replaced.status, kExitWritten) << replaced.err;
+    EXPECT_EQ(ReadFileBytes(out / "skin.png"), Ascii("skin, edited"));
+    EXPECT_NE(replaced.err.find("ms3dexport: warning: texture 'skin.png': replaced '" + out / "skin.png" +
+                                "', which differed from the source's (--keep-textures keeps earlier copies)\n"),
+              std::string::npos)
+        << replaced.err;
+    EXPECT_NE(replaced.err.find("'" + out / "wood.png" + "' exists and is not a regular file; kept it"),
+              std::string::npos)
+        << replaced.err;
+    EXPECT_EQ(ReadFileBytes(out / "elsewhere.png"), Ascii("not ours"));
+    char target[4096];
+    const ssize_t n = readlink((out / "wood.png").c_str(), target, sizeof target);
+    EXPECT_EQ(std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0), out / "elsewhere.png");
+    EXPECT_EQ(out.Entries(), (std::vector<std::string>{"elsewhere.png", "model.ms3d", "skin.png", "wood.png"}));
+
+    // In place and unchanged: nothing more to say.
+    const ProgramRun again = RunProgram({in / "model.obj", out / "model.ms3d"});
+    EXPECT_EQ(again.err.find("skin.png"), std::string::npos) << again.err;
+}
+
+// Written on Windows, a file names SKIN.PNG for skin.png: found letter case
+// aside (in folders too), an exact match first, and placed under the name
+// the model stores.
+TEST(Textures, aNameInAnotherLetterCaseIsFoundInTheInputsTree) {
+    TempDir in, out;
+    ASSERT_EQ(mkdir((in / "maps").c_str(), 0755), 0);
+    WriteFileBytes(in / "skin.png", Ascii("skin"));
+    WriteFileBytes(in / "maps/wood.jpg", Ascii("wood"));
+    WriteObj(in, "SKIN.PNG", "MAPS\\Wood.JPG");
+    const ProgramRun run = RunProgram({in / "model.obj", out / "model.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(out / "SKIN.PNG"), Ascii("skin"));
+    EXPECT_EQ(ReadFileBytes(out / "Wood.JPG"), Ascii("wood"));
+
+    // Both spellings there: the exact one wins.
+    WriteFileBytes(in / "SKIN.PNG", Ascii("upper"));
+    ImportedScene source = Textured({"SKIN.PNG", "skin.png", "Skin.png"});
+    const std::vector<GatheredTexture> textures = GatherTextures(source, in / "model.obj");
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[0].bytes.path, in / "SKIN.PNG");
+    EXPECT_EQ(textures[1].bytes.path, in / "skin.png");
+    // "Skin.png": the first match in byte order, the same every time.
+    EXPECT_EQ(source.materials[2].textureFile, "SKIN.PNG");
+}
+
+// Strings that are no file name get a warning saying so, not "not found".
+TEST(Textures, placeholderNamesAreWarnedAsSuch) {
+    TempDir in;
+    ImportedScene source = Textured({"$texture_dummy.bmp", "ERROR", "Procedural,num=0,type=Voronoi", "lost.png"});
+    const std::vector<GatheredTexture> textures = GatherTextures(source, in / "model.fbx");
+    ASSERT_EQ(textures.size(), 4u);
+    for (std::size_t t = 0; t < 3; ++t)
+        EXPECT_EQ(textures[t].problem, "texture '" + source.materials[t].texture +
+                                           "' is no file name (a placeholder or setting of the source); the file "
+                                           "names it all the same");
+    EXPECT_EQ(textures[3].problem, "texture 'lost.png' not found; the file names it all the same");
+}
+
+// A texture past 256 MiB (a sparse file: no disk, no memory) is not copied,
+// with one warning naming it; one below is copied piece by piece, its bytes
+// whole, by a process with less address space to spare than the file's size.
+TEST(Textures, aHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
+    TempDir in, out;
+    WriteObj(in, "huge.png", "large.png");
+    for (const auto& [name, size] : {std::pair<const char*, off_t>{"huge.png", off_t(2560) << 20},
+                                     std::pair<const char*, off_t>{"large.png", off_t(240) << 20}}) {
+        WriteFileBytes(in / name, Ascii("head"));
+        ASSERT_EQ(truncate((in / name).c_str(), size), 0);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process holds and 160 MiB more: far below the huge
+        // texture, below the large one. The reading child, a process of its
+        // own, sets its own limit. AddressSanitizer reserves terabytes of
+        // address space up front, so it runs without.
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+        const std::uint64_t limit = pages * page + (std::uint64_t(160) << 20);
+        const rlimit memory{limit, RLIM_INFINITY};
+        if (!kAddressSanitizer)
+            setrlimit(RLIMIT_AS, &memory);
+        const ProgramRun run = RunProgram({in / "model.obj", out / "model.ms3d"});
+        const bool warned = run.err.find("ms3dexport: warning: texture 'huge.png' is larger than 256 MiB (2560 MiB); "
+                                         "not copied, the file names it all the same\n") != std::string::npos;
+        _exit(run.status == kExitWritten && warned ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(out.Entries(), (std::vector<std::string>{"large.png", "model.ms3d"}));
+    struct stat large;
+    ASSERT_EQ(stat((out / "large.png").c_str(), &large), 0);
+    EXPECT_EQ(large.st_size, off_t(240) << 20);
+    const std::vector<std::uint8_t> head = ReadFileBytes(out / "large.png");
+    EXPECT_EQ(std::vector<std::uint8_t>(head.begin(), head.begin() + 4), Ascii("head"));
+}
+
+// A batch into one folder replaces what an earlier run left there, never
+// what another of its own conversions has just written: two inputs whose
+// different textures share a name keep the first one placed, with a
+// warning for the other.
+TEST(Textures, aBatchNeverReplacesATextureItWroteItself) {
+    TempDir in, out;
+    ASSERT_EQ(mkdir((in / "a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((in / "b").c_str(), 0755), 0);
+    for (const char* folder : {"a", "b"}) {
+        TempDir scratch;
+        WriteObj(scratch, "skin.png", "skin.png");
+        rename((scratch / "model.obj").c_str(), (in / folder + "/" + folder + ".obj").c_str());
+        rename((scratch / "model.mtl").c_str(), (in / folder + "/model.mtl").c_str());
+        WriteFileBytes(in / folder + "/skin.png", Ascii(folder));
+    }
+    WriteFileBytes(out / "skin.png", Ascii("from an earlier run"));
+    const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes((out / "skin.png").c_str(), past), 0);
+    const ProgramRun run = RunProgram({"-j", "1", "-o", out.Path(), in / "a/a.obj", in / "b/b.obj"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_EQ(ReadFileBytes(out / "skin.png"), Ascii("a"));
+    EXPECT_NE(run.err.find("ms3dexport: " + in / "a/a.obj" + ": warning: texture 'skin.png': replaced"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ms3dexport: " + in / "b/b.obj" + ": warning: texture 'skin.png': '" + out / "skin.png" +
+                           "' differs and was written by this run (another input's texture of that name); kept it"),
+              std::string::npos)
+        << run.err;
+}
+
+// A texture never lands on an input of the command, letter case aside,
+// even where changed copies are replaced.
+TEST(Textures, aTextureIsNeverPlacedOverAnInput) {
+    TempDir out;
+    WriteFileBytes(out / "Scene.obj", Ascii("the input"));
+    for (const char* name : {"Scene.obj", "SCENE.OBJ"}) {
+        ImportedScene source = Textured({name});
+        source.materials[0].embeddedTexture = 0;
+        source.embeddedTextures = {EmbeddedTexture{name, {1, 2, 3}}};
+        const std::vector<GatheredTexture> textures = GatherTextures(source, out / "Scene.obj");
+        const std::vector<std::string> warnings =
+            PlaceTextures(textures, NamesOf(textures), out / "model.ms3d", Replacing{true}, {out / "Scene.obj"});
+        EXPECT_EQ(warnings, std::vector<std::string>{"texture '" + std::string(name) + "': '" + out / name +
+                                                     "' is an input of this command; kept it"});
+    }
+    EXPECT_EQ(ReadFileBytes(out / "Scene.obj"), Ascii("the input"));
+    EXPECT_EQ(out.Entries(), std::vector<std::string>{"Scene.obj"});
 }

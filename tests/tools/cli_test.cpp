@@ -231,3 +231,51 @@ TEST(Command, ControlCharactersInNamesAreShownAsEscapes) {
         }
     }
 }
+
+// The pipeline switches: short forms, values after '=' or attached to a
+// short switch, -o making every path an INPUT.
+TEST(ParseArgumentsPipeline, ValuesShortFormsAndTheOutputOption) {
+    const Arguments equals = ParseArguments({"--fps=24", "--clip=Walk", "--max-triangles=500", "in.glb", "o.ms3d"});
+    EXPECT_EQ(equals.request, R::Export) << equals.error;
+    EXPECT_EQ(equals.framesPerSecond, 24);
+    EXPECT_EQ(equals.clip, "Walk");
+    EXPECT_EQ(equals.maxTriangles, 500u);
+
+    const Arguments batch = ParseArguments({"-j", "3", "-q", "--keep-textures", "-o", "out", "a.glb", "b.fbx"});
+    EXPECT_EQ(batch.request, R::Export) << batch.error;
+    EXPECT_EQ(batch.jobs, 3);
+    EXPECT_TRUE(batch.quiet && batch.keepTextures && batch.outputOption);
+    EXPECT_EQ(batch.outputPath, "out");
+    EXPECT_EQ(batch.inputPaths, (std::vector<std::string>{"a.glb", "b.fbx"}));
+
+    const Arguments attached = ParseArguments({"-j4", "-oout.ms3d", "--verbose", "--scale=0.01", "a.glb"});
+    EXPECT_EQ(attached.jobs, 4);
+    EXPECT_EQ(attached.outputPath, "out.ms3d");
+    EXPECT_EQ(attached.inputPath, "a.glb");
+    EXPECT_TRUE(attached.verbose);
+    EXPECT_DOUBLE_EQ(attached.scale, 0.01);
+
+    EXPECT_EQ(ParseArguments({"-h"}).request, R::Help);
+    EXPECT_EQ(ParseArguments({"x", "-h", "y"}).request, R::Help);
+    EXPECT_EQ(ParseArguments({"--output", "demo.ms3d"}).inputPaths.size(), 0u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } bad[] = {
+        {{"--bones=1", "o.ms3d"}, "--bones takes no value"},
+        {{"--fps=", "o.ms3d"}, "--fps wants"},
+        {{"-j", "0", "o.ms3d"}, "--jobs wants"},
+        {{"--jobs=many", "o.ms3d"}, "--jobs wants"},
+        {{"-q", "-v", "o.ms3d"}, "exclude each other"},
+        {{"-o", "a.ms3d", "-o", "b.ms3d"}, "given twice"},
+        {{"--info", "-o", "x", "in.glb"}, "--info writes nothing"},
+        {{"--scale", "-2", "in.glb", "o.ms3d"}, "--scale wants"},
+        {{"-x", "o.ms3d"}, "unknown option '-x'"},
+    };
+    for (const auto& c : bad) {
+        const Arguments parsed = ParseArguments(c.args);
+        EXPECT_EQ(parsed.request, R::Invalid) << c.args[0];
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+    }
+}
