@@ -23,7 +23,8 @@ EmbeddedTexture ExtractEmbeddedTexture(const aiTexture& texture, const std::stri
     const std::string extension = compressed ? Extension(texture) : "png";
     EmbeddedTexture out;
     out.fileName = TextureFileName(texture.mFilename.C_Str());
-    if (out.fileName.empty())
+    // "." and ".." name folders, never a file beside the output.
+    if (out.fileName.empty() || out.fileName == "." || out.fileName == "..")
         out.fileName = stem + "_" + std::to_string(index) + "." + extension;
     else if (!compressed) // its pixels are written as PNG whatever its name says
         out.fileName = out.fileName.substr(0, out.fileName.find_last_of('.')) + ".png";

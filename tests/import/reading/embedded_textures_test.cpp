@@ -43,6 +43,9 @@ const NameCase kNames[] = {
     {"RawUnnamed", false, "", "", "model_3.png"},
     {"RawNamedTakesPng", false, "", "maps/wood.tga", "wood.png"},
     {"RawNamedWithoutExtension", false, "", "maps/wood", "wood.png"},
+    {"CompressedNamedAFolderUp", true, "png", "..", "model_3.png"},
+    {"CompressedNamedThisFolder", true, "png", "maps/.", "model_3.png"},
+    {"RawNamedAFolderUp", false, "", "maps/..", "model_3.png"},
 };
 
 class TextureName : public ::testing::TestWithParam<NameCase> {};
