@@ -1,8 +1,8 @@
 // A scene file past the MilkShape 3D file's limits, written for the tests and
 // the benchmark (no shared model is that large): a DirectX .x file that
 // assimp reads, with
-// - "Torus": a textured torus of 120000 triangles, UV seams where its
-//   texture wraps round;
+// - "Torus": a textured torus of 120000 triangles in 96 patches, with UV
+//   seams and hard edges between them;
 // - "Ball": a textured sphere of 19800 triangles, placed and scaled;
 // - "Crate": a 12-triangle box with hard edges and no texture;
 // - "Arm": a textured cylinder of 9600 triangles skinned to the bones
