@@ -6,6 +6,7 @@
 #include "import/reading/isolated_reading.h"
 #include "import/skeleton/clip_choice.h"
 #include "import/skeleton/joint_separation.h"
+#include "import/skeleton/rest_keys.h"
 #include "import/hosting/model_comment.h"
 #include "import/skeleton/skeleton_plan.h"
 #include "import/textures/texture_gathering.h"
@@ -52,8 +53,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
         return conversion;
     conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
     const std::vector<std::string> separated = SeparateMergingBones(conversion.source, clips);
-    const SkeletonPlan skeleton =
-        PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
+    SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
+    GiveRestKeys(skeleton);
     if (!skeleton.error.empty()) {
         Append(conversion.warnings, conversion.source.warnings);
         conversion.error = skeleton.error;
