@@ -34,6 +34,10 @@ struct MeshPart {
     std::vector<Vertex> vertices;
     std::vector<std::size_t> triangles; // three per triangle
     std::vector<Bone> bones;
+    // "" for a material named after the frame; else the material's name, and
+    // its red (every mesh of that name gets an identical one).
+    std::string paint = {};
+    double red = 0.8;
 };
 
 const double kPi = 3.14159265358979323846;
@@ -214,7 +218,8 @@ void WriteMesh(std::ostream& out, const MeshPart& part) {
     out << "}\nMeshMaterialList {\n1;\n" << faces.size() << ";\n";
     for (std::size_t f = 0; f < faces.size(); ++f)
         out << "0" << (f + 1 < faces.size() ? ",\n" : ";\n");
-    out << "Material " << part.frame << "Material {\n0.8;0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
+    out << "Material " << (part.paint.empty() ? part.frame + "Material" : part.paint) << " {\n" << part.red
+        << ";0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
     if (!part.texture.empty())
         out << "TextureFilename {\n\"" << part.texture << "\";\n}\n";
     out << "}\n}\n";
@@ -256,6 +261,32 @@ LargeModelFile WriteLargeModel(const std::string& directory, const std::string& 
     out << "Frame Elbow {\n";
     Matrix(out, 1, elbow);
     out << "}\n}\n";
+    std::ofstream(file.path) << out.str();
+    return file;
+}
+
+LargeModelFile WriteManyObjectsModel(const std::string& directory, std::size_t objects, std::size_t materials,
+                                     const std::string& name) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(7);
+    out << "xof 0303txt 0032\n";
+    LargeModelFile file{directory + "/" + name, 0, objects};
+    for (std::size_t o = 0; o < objects; ++o) {
+        MeshPart part = Crate();
+        part.frame = "Object" + std::to_string(o);
+        part.translation[0] = 3.0 * static_cast<double>(o % 20);
+        part.translation[1] = 0;
+        part.translation[2] = 3.0 * static_cast<double>(o / 20);
+        part.scale = 0.5 + 0.01 * static_cast<double>(o % 7);
+        part.paint = "Paint" + std::to_string(o % materials);
+        part.red = 0.05 * static_cast<double>(o % materials);
+        out << "Frame " << part.frame << " {\n";
+        Matrix(out, part.scale, part.translation);
+        WriteMesh(out, part);
+        out << "}\n";
+        file.triangles += part.triangles.size() / 3;
+    }
     std::ofstream(file.path) << out.str();
     return file;
 }

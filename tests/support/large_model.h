@@ -21,3 +21,11 @@ struct LargeModelFile {
 
 // Writes the model into directory as name (and its textures beside it).
 LargeModelFile WriteLargeModel(const std::string& directory, const std::string& name = "large.x");
+
+// A model of many objects: objects boxes of 12 triangles, each in a frame of
+// its own (placed on a grid, scaled a little differently), painted in turn
+// with one of materials materials (each mesh holds its own copy, as .x files
+// do). The boxes have hard edges
+// and no texture.
+LargeModelFile WriteManyObjectsModel(const std::string& directory, std::size_t objects = 300,
+                                     std::size_t materials = 10, const std::string& name = "many.x");
