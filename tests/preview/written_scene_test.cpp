@@ -4,6 +4,7 @@
 // clip; and files that assimp cannot read (past 32767 triangles) read whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "import/posing/source_pose.h"
 #include "import/reading/isolated_reading.h"
+#include "import/reading/ms3d_file.h"
 #include "import/reading/system_files.h"
 #include "preview/frame_posing.h"
 #include "preview/written_scene.h"
@@ -156,6 +158,60 @@ TEST(WrittenScene, ReadsFilesPastWhatAssimpReads) {
         triangles += mesh.triangles.size();
     EXPECT_EQ(triangles, file.triangles.size());
     EXPECT_EQ(own.meshes.size(), 4u);
+}
+
+// Cut at every byte before its joints end, a file is refused with the
+// section it stops in; bytes changed anywhere never make the reader crash
+// or name a record the file does not hold.
+TEST(WrittenScene, RefusesCutFilesAndSurvivesChangedBytes) {
+    TempDir dir;
+    const ProgramRun run = RunProgram({"--all", "--weights", kModels + "/md5/SimpleCube.md5mesh", dir / "cube.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ReadRegularFile(dir / "cube.ms3d", bytes, &error)) << error;
+    const Ms3dFile file = ReadMs3dFile(dir / "cube.ms3d");
+    ASSERT_TRUE(file.hasExtension);
+    std::size_t jointsEnd = bytes.size();
+    for (std::size_t cut = bytes.size(); cut-- > 0;) {
+        const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        error.clear();
+        const Ms3dContents contents = DecodeMs3d(head, &error);
+        if (contents.whole >= Ms3dSection::Joints) {
+            jointsEnd = std::min(jointsEnd, cut);
+            continue;
+        }
+        ASSERT_FALSE(error.empty()) << cut;
+        ImportedScene scene;
+        EXPECT_FALSE(ReadWrittenScene(head, scene, &error)) << cut;
+    }
+    EXPECT_LT(jointsEnd, bytes.size());
+    unsigned seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> changed = bytes;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            changed[(seed >> 8) % changed.size()] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        ImportedScene scene;
+        if (!ReadWrittenScene(changed, scene, &error))
+            continue;
+        for (const ImportedNode& node : scene.nodes)
+            for (std::uint32_t m : node.meshes)
+                ASSERT_LT(m, scene.meshes.size());
+        for (const ImportedMesh& mesh : scene.meshes) {
+            ASSERT_LT(mesh.material, scene.materials.size());
+            for (const SourceTriangle& t : mesh.triangles)
+                for (std::uint32_t v : t)
+                    ASSERT_LT(v, mesh.positions.size());
+            for (const ImportedSkinBone& bone : mesh.skin) {
+                ASSERT_GE(bone.node, 0);
+                ASSERT_LT(static_cast<std::size_t>(bone.node), scene.nodes.size());
+            }
+        }
+        for (std::size_t n = 1; n < scene.nodes.size(); ++n)
+            ASSERT_LT(scene.nodes[n].parent, static_cast<std::int32_t>(n));
+    }
 }
 
 } // namespace
