@@ -173,12 +173,12 @@ std::vector<Triangle> AssimpTriangles(const AssimpView& view) {
 }
 
 // Every source vertex lies within 1 % of the model's diagonal of the
-// file's surface, on average within 0.1 %.
+// file's surface, on average within 0.1 % (or within the shares given).
 void ExpectSurfaceInPlace(const std::vector<Point>& points, const std::vector<Triangle>& triangles,
-                          const std::string& label) {
+                          const std::string& label, double largest = 0.01, double mean = 0.001) {
     const Deviation deviation = DistancesToSurface(points, triangles);
-    EXPECT_LE(deviation.largest, 0.01) << label;
-    EXPECT_LE(deviation.mean, 0.001) << label;
+    EXPECT_LE(deviation.largest, largest) << label;
+    EXPECT_LE(deviation.mean, mean) << label;
     std::cout << "[ deviation] " << label << ": largest " << deviation.largest * 100 << " %, mean "
               << deviation.mean * 100 << " % of the model's diagonal\n";
 }
@@ -236,7 +236,8 @@ TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
     for (const FileGroup& group : file.groups)
         EXPECT_FALSE(group.triangleIndices.empty()) << FieldText(group.name);
     EXPECT_GE(JointIndex(file, "Elbow"), 0);
-    ExpectSurfaceInPlace(Points(), FileTriangles(file), "65534");
+    // The whole budget used: within 0.1 % of the diagonal, on average 0.01 %.
+    ExpectSurfaceInPlace(Points(), FileTriangles(file), "65534", 0.001, 0.0001);
 }
 
 TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
