@@ -24,8 +24,8 @@ const std::size_t kFewestTriangles = 4;
 
 // The search aims at this share of the budget (in 1/1000) and stops once a
 // run fits and fills kCloseEnough of it, or after kMostRuns runs.
-const std::size_t kAim = 996;
-const std::size_t kCloseEnough = 990;
+const std::size_t kAim = 999;
+const std::size_t kCloseEnough = 995;
 const int kMostRuns = 16;
 
 // One simplification of every mesh and how the exporter will count it.

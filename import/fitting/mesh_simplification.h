@@ -21,7 +21,7 @@
 //   triangle's others, so texture coordinates may stretch); then
 //   meshoptimizer's clustering takes each mesh down to its share.
 // - The budget is used: the shared target is searched until the larger of
-//   the two counts fills at least 99 % of the budget (or no run comes closer).
+//   the two counts fills at least 99.5 % of the budget (or no run comes closer).
 // - No mesh is dropped: one a shared run would take away whole keeps a few
 //   triangles of its own run, or all of them, and every mesh at least one.
 //   Only a budget with no room for one triangle of every use of every mesh
