@@ -17,8 +17,10 @@ Quatd Multiply(const Quatd& a, const Quatd& b) {
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
-// About X, then Y, then Z.
-Quatd EulerXYZ(const float* angles) {
+// About X, then Y, then Z; angles copied out of a packed record.
+Quatd EulerXYZ(const void* packed) {
+    float angles[3];
+    std::memcpy(angles, packed, sizeof angles);
     const auto about = [](double angle, int axis) {
         Quatd q{std::cos(angle / 2), 0, 0, 0};
         (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(angle / 2);
@@ -29,8 +31,10 @@ Quatd EulerXYZ(const float* angles) {
 
 Affine RestOf(const ExportJointHeader& joint) {
     Affine local = RotationMatrix(EulerXYZ(joint.rotation));
+    float position[3];
+    std::memcpy(position, joint.position, sizeof position);
     for (int r = 0; r < 3; ++r)
-        local.m[r][3] = joint.position[r];
+        local.m[r][3] = position[r];
     return local;
 }
 
@@ -148,10 +152,11 @@ bool AddMeshes(const Ms3dContents& file, const std::vector<std::int32_t>& jointN
                 }
                 const std::uint32_t corner = static_cast<std::uint32_t>(mesh.positions.size());
                 corners[k] = corner;
-                const float* p = file.vertices[v].position;
-                mesh.positions.push_back({p[0], p[1], p[2]});
-                const float* n = triangle.vertexNormals[k];
-                mesh.normals.push_back({n[0], n[1], n[2]});
+                // Field by field: the records are packed.
+                const ExportVertex& vertex = file.vertices[v];
+                mesh.positions.push_back({vertex.position[0], vertex.position[1], vertex.position[2]});
+                mesh.normals.push_back(
+                    {triangle.vertexNormals[k][0], triangle.vertexNormals[k][1], triangle.vertexNormals[k][2]});
                 mesh.uvs.push_back({triangle.s[k], 1.0f - triangle.t[k]});
                 for (const auto& joint : VertexJoints(file, v))
                     bones[joint.first].weights.push_back({corner, static_cast<float>(joint.second) / 255.0f});
@@ -193,8 +198,11 @@ void AddClip(const Ms3dContents& file, const std::vector<std::int32_t>& jointNod
         }
         for (const JointKey& key : joint.positionKeys) {
             ImportedVectorKey position{key.time, {}};
+            float rest[3], moved[3];
+            std::memcpy(rest, joint.header.position, sizeof rest);
+            std::memcpy(moved, key.value, sizeof moved);
             for (std::size_t c = 0; c < 3; ++c)
-                position.value[c] = joint.header.position[c] + key.value[c];
+                position.value[c] = rest[c] + moved[c];
             channel.positions.push_back(position);
         }
         clip.channels.push_back(std::move(channel));

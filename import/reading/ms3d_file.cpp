@@ -44,9 +44,12 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    void Floats(float* to, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = F32();
+    // Into a record's packed fields, which may lie at any address.
+    void Floats(void* to, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const float value = F32();
+            std::memcpy(static_cast<char*>(to) + i * sizeof value, &value, sizeof value);
+        }
     }
     void Chars(char* to, std::size_t size) {
         if (!Has(size))
@@ -82,9 +85,9 @@ ExportVertex Vertex(Cursor& in) {
 ExportTriangle Triangle(Cursor& in) {
     ExportTriangle t;
     t.flags = in.U16();
-    for (std::uint16_t& index : t.vertexIndices)
-        index = in.U16();
-    in.Floats(&t.vertexNormals[0][0], 9);
+    for (std::size_t k = 0; k < 3; ++k)
+        t.vertexIndices[k] = in.U16();
+    in.Floats(t.vertexNormals, 9);
     in.Floats(t.s, 3);
     in.Floats(t.t, 3);
     t.smoothingGroup = in.U8();
@@ -209,15 +212,15 @@ bool Extension(Cursor& in, std::size_t vertices, std::string* comment, std::vect
         return true; // the comments stand; weights of another kind are not read
     weights->resize(vertices);
     for (ExportVertexWeights& w : *weights) {
-        for (std::int8_t& id : w.boneIds)
-            id = static_cast<std::int8_t>(in.U8());
-        for (std::uint8_t& weight : w.weights)
-            weight = in.U8();
-        if (version == 2) {
-            for (std::uint8_t& weight : w.weights)
-                weight = static_cast<std::uint8_t>(weight >= 100 ? 255 : (weight * 255 + 50) / 100);
-            in.U32(); // the extra data of version 2
+        for (std::size_t k = 0; k < 3; ++k)
+            w.boneIds[k] = static_cast<std::int8_t>(in.U8());
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint8_t weight = in.U8();
+            w.weights[k] = version == 2 ? static_cast<std::uint8_t>(weight >= 100 ? 255 : (weight * 255 + 50) / 100)
+                                        : weight;
         }
+        if (version == 2)
+            in.U32(); // the extra data of version 2
     }
     return true;
 }

@@ -75,34 +75,34 @@ TEST(Ms3dFile, DecodesEverySectionAndTheExtension) {
         EXPECT_EQ(error, "");
         EXPECT_EQ(contents.whole, c.whole);
         ASSERT_EQ(contents.vertices.size(), 1u);
-        EXPECT_EQ(contents.vertices[0].position[2], 3.0f);
-        EXPECT_EQ(contents.vertices[0].boneId, 0);
+        EXPECT_EQ(float(contents.vertices[0].position[2]), 3.0f); // copied out of the packed record
+        EXPECT_EQ(int(contents.vertices[0].boneId), 0);
         ASSERT_EQ(contents.triangles.size(), 1u);
-        EXPECT_EQ(contents.triangles[0].s[2], 0.75f);
-        EXPECT_EQ(contents.triangles[0].vertexNormals[2][1], 1.0f);
-        EXPECT_EQ(contents.triangles[0].groupIndex, 0);
+        EXPECT_EQ(float(contents.triangles[0].s[2]), 0.75f);
+        EXPECT_EQ(float(contents.triangles[0].vertexNormals[2][1]), 1.0f);
+        EXPECT_EQ(int(contents.triangles[0].groupIndex), 0);
         ASSERT_EQ(contents.groups.size(), 1u);
         EXPECT_EQ(FieldString(contents.groups[0].name), "body");
         EXPECT_EQ(contents.groups[0].triangleIndices, std::vector<std::uint16_t>{0});
         ASSERT_EQ(contents.materials.size(), 1u);
         EXPECT_EQ(FieldString(contents.materials[0].texture), "skin.png");
-        EXPECT_EQ(contents.materials[0].shininess, 10.0f);
+        EXPECT_EQ(float(contents.materials[0].shininess), 10.0f);
         EXPECT_EQ(contents.frameRate, 24.0f);
         EXPECT_EQ(contents.totalFrames, 10);
         ASSERT_EQ(contents.joints.size(), 1u);
         EXPECT_EQ(FieldString(contents.joints[0].header.name), "hip");
         ASSERT_EQ(contents.joints[0].rotationKeys.size(), 1u);
-        EXPECT_EQ(contents.joints[0].rotationKeys[0].time, 0.5f);
-        EXPECT_EQ(contents.joints[0].rotationKeys[0].value[2], 0.3f);
+        EXPECT_EQ(float(contents.joints[0].rotationKeys[0].time), 0.5f);
+        EXPECT_EQ(float(contents.joints[0].rotationKeys[0].value[2]), 0.3f);
         EXPECT_EQ(contents.comment, c.comment);
         if (c.weights.empty()) {
             EXPECT_TRUE(contents.vertexWeights.empty());
         } else {
             ASSERT_EQ(contents.vertexWeights.size(), 1u);
-            EXPECT_EQ(contents.vertexWeights[0].boneIds[0], 0);
-            EXPECT_EQ(contents.vertexWeights[0].boneIds[1], -1);
+            EXPECT_EQ(int(contents.vertexWeights[0].boneIds[0]), 0);
+            EXPECT_EQ(int(contents.vertexWeights[0].boneIds[1]), -1);
             for (std::size_t k = 0; k < 3; ++k)
-                EXPECT_EQ(contents.vertexWeights[0].weights[k], c.weights[k]);
+                EXPECT_EQ(int(contents.vertexWeights[0].weights[k]), int(c.weights[k]));
         }
     }
 }
