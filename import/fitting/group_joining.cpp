@@ -31,7 +31,8 @@ std::vector<Affine> NodesToWorld(const ImportedScene& scene) {
     for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
         const ImportedNode& node = scene.nodes[i];
         const bool hasParent = node.parent >= 0 && static_cast<std::size_t>(node.parent) < i;
-        world[i] = hasParent ? Compose(world[static_cast<std::size_t>(node.parent)], node.nodeToParent) : node.nodeToParent;
+        world[i] = hasParent ? Compose(world[static_cast<std::size_t>(node.parent)], node.nodeToParent)
+                             : node.nodeToParent;
     }
     std::vector<Affine> affine;
     for (const SourceMatrix& m : world)
@@ -83,7 +84,8 @@ bool SameOffset(const std::array<float, 12>& a, const std::array<float, 12>& b) 
 
 // The members' meshes as one, the first's space kept (toFirst[i] carries
 // member i's positions there; normals turn by its inverse transpose).
-ImportedMesh Joined(const ImportedScene& scene, const std::vector<MeshUse>& members, const std::vector<Affine>& toFirst) {
+ImportedMesh Joined(const ImportedScene& scene, const std::vector<MeshUse>& members,
+                    const std::vector<Affine>& toFirst) {
     ImportedMesh joined;
     const ImportedMesh& first = scene.meshes[members.front().mesh];
     joined.name = first.name;
@@ -108,7 +110,8 @@ ImportedMesh Joined(const ImportedScene& scene, const std::vector<MeshUse>& memb
                 if (length > 0)
                     for (double& c : t)
                         c /= length;
-                joined.normals.push_back({static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
+                joined.normals.push_back(
+                    {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])});
             }
         }
         joined.uvs.insert(joined.uvs.end(), mesh.uvs.begin(), mesh.uvs.end());
@@ -142,7 +145,8 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
             continue;
         for (std::size_t s = 0; s < scene.nodes[n].meshes.size(); ++s) {
             const std::uint32_t m = scene.nodes[n].meshes[s];
-            if (m < scene.meshes.size() && !scene.meshes[m].triangles.empty() && NonFiniteParts(scene.meshes[m]).empty())
+            if (m < scene.meshes.size() && !scene.meshes[m].triangles.empty() &&
+                NonFiniteParts(scene.meshes[m]).empty())
                 objects.push_back({n, s, m});
         }
     }
@@ -179,8 +183,9 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
         });
         order.push_back(std::move(members));
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) { return a.size() > b.size(); });
+    using Members = std::vector<std::size_t>;
+    const auto more = [](const Members& a, const Members& b) { return a.size() > b.size(); };
+    std::stable_sort(order.begin(), order.end(), more);
 
     std::vector<std::vector<bool>> removed(scene.nodes.size());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n)

@@ -91,8 +91,9 @@ void Count(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, co
         const std::size_t uses = meshes[m].uses;
         run.tally.meshes += uses;
         run.tally.triangles += uses * (run.changed[m] ? run.triangles[m].size() : mesh.triangles.size());
-        run.tally.vertices += uses * (run.changed[m] ? FileVerticesUsed(meshes[m], SourceTriangles(input, run.triangles[m]))
-                                                     : meshes[m].fileVertices);
+        run.tally.vertices +=
+            uses * (run.changed[m] ? FileVerticesUsed(meshes[m], SourceTriangles(input, run.triangles[m]))
+                                   : meshes[m].fileVertices);
     }
 }
 
@@ -136,7 +137,8 @@ std::vector<std::vector<InputTriangle>> AcrossSeams(const WeldedInput& welded, s
                          welded.positions.size() / 3, 3 * sizeof(float), targetIndices, FLT_MAX, 0, nullptr);
     std::vector<std::vector<InputTriangle>> triangles(meshes);
     for (std::size_t i = 0; i < count; i += 3)
-        triangles[MeshOf(welded.firstVertex, kept[i])].push_back(CornersOf(welded, {kept[i], kept[i + 1], kept[i + 2]}));
+        triangles[MeshOf(welded.firstVertex, kept[i])].push_back(
+            CornersOf(welded, {kept[i], kept[i + 1], kept[i + 2]}));
     for (std::size_t m = 0; m < meshes; ++m) {
         if (triangles[m].empty())
             AddWelded(welded, m, KeepSome(welded, m), triangles[m]);
@@ -229,9 +231,10 @@ Run Search(RunAt runAt, std::size_t total, std::size_t largestAtTotal, std::size
         }
         if (hi <= lo + 1)
             break;
-        double next = hiLargest > loLargest ? static_cast<double>(lo) + (aim - loLargest) * static_cast<double>(hi - lo) /
-                                                                           (hiLargest - loLargest)
-                                            : static_cast<double>(lo + hi) / 2;
+        const double span = static_cast<double>(hi - lo);
+        double next = hiLargest > loLargest
+                          ? static_cast<double>(lo) + (aim - loLargest) * span / (hiLargest - loLargest)
+                          : static_cast<double>(lo + hi) / 2;
         if (sameSide >= 2 || sameSide <= -2)
             next = static_cast<double>(lo + hi) / 2;
         target = std::min(hi - 1, std::max(lo + 1, static_cast<std::size_t>(next)));

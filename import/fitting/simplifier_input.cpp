@@ -129,7 +129,8 @@ WeldedInput MakeWeldedInput(const ImportedScene& scene, const std::vector<Budget
     for (std::size_t m = 0; m < meshes.size(); ++m) {
         const ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
         const std::vector<std::uint32_t> weights = WeightSets(mesh);
-        const bool normals = mesh.normals.size() == mesh.positions.size(), uvs = mesh.uvs.size() == mesh.positions.size();
+        const bool normals = mesh.normals.size() == mesh.positions.size();
+        const bool uvs = mesh.uvs.size() == mesh.positions.size();
         welded.firstVertex.push_back(welded.positions.size() / 3);
         welded.firstIndex.push_back(welded.indices.size());
         std::unordered_map<BitKey<4>, std::uint32_t, BitKeyHash> places;

@@ -70,7 +70,8 @@ TEST(WrittenScene, ReadsWhatAssimpReadsOfEveryConvertedModel) {
     for (const std::string& model : models) {
         SCOPED_TRACE(model);
         TempDir dir;
-        const ProgramRun run = RunProgram({"--all", "--single-weight", "--clip", "all", kModels + "/" + model, dir / "out.ms3d"});
+        const ProgramRun run =
+            RunProgram({"--all", "--single-weight", "--clip", "all", kModels + "/" + model, dir / "out.ms3d"});
         ASSERT_EQ(run.status, kExitWritten) << run.err;
         ImportedScene theirs;
         std::string error;

@@ -90,7 +90,8 @@ MeshPart Torus() {
             place(2 * kPi * (pi + 0.5) / patchRings, 2 * kPi * (pj + 0.5) / patchSides, ignored, centre);
             for (int i = 0; i <= quads; ++i) {
                 for (int j = 0; j <= quads; ++j) {
-                    const int ring = (pi * quads + i) % (patchRings * quads), side = (pj * quads + j) % (patchSides * quads);
+                    const int ring = (pi * quads + i) % (patchRings * quads);
+                    const int side = (pj * quads + j) % (patchSides * quads);
                     Vertex v;
                     place(2 * kPi * ring / (patchRings * quads), 2 * kPi * side / (patchSides * quads), v.p, v.n);
                     double length = 0;
@@ -110,7 +111,8 @@ MeshPart Torus() {
             auto index = [&](int i, int j) { return first + static_cast<std::size_t>(i * (quads + 1) + j); };
             for (int i = 0; i < quads; ++i) {
                 for (int j = 0; j < quads; ++j) {
-                    const std::size_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1), d = index(i, j + 1);
+                    const std::size_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1);
+                    const std::size_t d = index(i, j + 1);
                     part.triangles.insert(part.triangles.end(), {a, b, c, a, c, d});
                 }
             }

@@ -58,9 +58,10 @@ std::vector<std::array<float, 9>> WorldTriangles(const ImportedScene& scene) {
                 std::array<float, 9> corners{};
                 for (std::size_t k = 0; k < 3; ++k) {
                     const SourceVec3& p = scene.meshes[mesh].positions[t[k]];
-                    for (int r = 0; r < 3; ++r)
-                        corners[3 * k + static_cast<std::size_t>(r)] =
-                            std::round(1e4f * (m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3])) / 1e4f;
+                    for (int r = 0; r < 3; ++r) {
+                        const float world = m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3];
+                        corners[3 * k + static_cast<std::size_t>(r)] = std::round(1e4f * world) / 1e4f;
+                    }
                 }
                 triangles.push_back(corners);
             }

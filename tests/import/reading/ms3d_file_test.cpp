@@ -11,7 +11,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+std::vector<std::uint8_t> Le16(std::uint16_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 
 std::vector<std::uint8_t> F32(float f) {
     std::uint32_t bits;
@@ -124,8 +126,8 @@ TEST(Ms3dFile, ACutFileSaysWhereItStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::string error;
-        const Ms3dContents contents =
-            DecodeMs3d(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size)), &error);
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+        const Ms3dContents contents = DecodeMs3d(cut, &error);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(contents.whole, c.whole);
     }
