@@ -15,8 +15,9 @@
 //   it: first the simplifier only removes vertices, the ones kept keeping
 //   the source's position, normal, texture coordinates and skin weights, and
 //   UV seams and hard edges (vertices at one place with different texture
-//   coordinates or normals) lose vertices only along themselves; then edges
-//   collapse across seams and hard edges too (a corner takes the texture
+//   coordinates or normals) lose vertices only along themselves; then, in
+//   the meshes that kept more than a few triangles that way, edges collapse
+//   across seams and hard edges too (a corner takes the texture
 //   coordinates and normal of the source vertex there nearest to its
 //   triangle's others, so texture coordinates may stretch); then
 //   meshoptimizer's clustering takes each mesh down to its share.
