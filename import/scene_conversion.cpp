@@ -7,7 +7,10 @@
 #include "import/reading/isolated_reading.h"
 #include "import/skeleton/clip_choice.h"
 #include "import/skeleton/joint_separation.h"
+#include "import/skeleton/rest_keys.h"
+#include "import/fitting/group_joining.h"
 #include "import/hosting/model_comment.h"
+#include "import/hosting/unplaced_meshes.h"
 #include "import/skeleton/skeleton_plan.h"
 #include "import/textures/texture_gathering.h"
 #include "import/textures/texture_placement.h"
@@ -87,10 +90,12 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     std::vector<int> clips;
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
+    const std::string unplaced = PlaceUnplacedMeshes(conversion.source);
+    const GroupJoining joining = JoinGroupsToFit(conversion.source);
     conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
     const std::vector<std::string> separated = SeparateMergingBones(conversion.source, clips);
-    const SkeletonPlan skeleton =
-        PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
+    SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
+    GiveRestKeys(skeleton);
     if (!skeleton.error.empty()) {
         Append(conversion.warnings, conversion.source.warnings);
         conversion.error = skeleton.error;
@@ -102,6 +107,9 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     scene.SetComment(ModelComment(choices.inputPath, listClips ? conversion.clips : std::vector<ClipFrames>{}));
     conversion.contents = ContentsOf(conversion.source, conversion.summary, conversion.simplification);
     Append(conversion.warnings, conversion.source.warnings);
+    for (const std::string& line : {unplaced, GroupJoiningWarning(joining)})
+        if (!line.empty())
+            conversion.warnings.push_back(line);
     const std::string simplified = SimplificationWarning(conversion.simplification);
     if (!simplified.empty())
         conversion.warnings.push_back(simplified);

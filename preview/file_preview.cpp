@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "import/reading/isolated_reading.h"
+#include "import/reading/system_files.h"
 #include "output/file_output.h"
 #include "preview/frame_posing.h"
 #include "preview/label_drawing.h"
@@ -16,6 +18,7 @@
 #include "preview/sheet_layout.h"
 #include "preview/sheet_png.h"
 #include "preview/sheet_rendering.h"
+#include "preview/written_scene.h"
 
 namespace {
 
@@ -65,12 +68,37 @@ std::string WriteSheet(const SheetImage& sheet, const std::string& path) {
     return "cannot write '" + path + "'" + (reason ? std::string(": ") + std::strerror(reason) : "");
 }
 
+bool EndsWithMs3d(const std::string& path) {
+    const std::string ending = ".ms3d";
+    if (path.size() < ending.size())
+        return false;
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = path[path.size() - ending.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i])
+            return false;
+    }
+    return true;
+}
+
+// A .ms3d through the converter's own reader, in this process (it trusts
+// nothing in the file); any other file through assimp in a child, as the
+// converter reads its input.
+bool ReadModel(const std::string& path, std::unique_ptr<IsolatedSceneRead>& reading, ImportedScene& scene,
+               std::string* error) {
+    if (reading)
+        return reading->Finish(scene, error);
+    std::vector<std::uint8_t> bytes;
+    return ReadRegularFile(path, bytes, error) && ReadWrittenScene(bytes, scene, error);
+}
+
 void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
     // The renderer starts up while the child reads the file.
-    IsolatedSceneRead reading(request.modelPath);
+    std::unique_ptr<IsolatedSceneRead> reading;
+    if (!EndsWithMs3d(request.modelPath))
+        reading = std::make_unique<IsolatedSceneRead>(request.modelPath);
     OffscreenContext context(request.cellWidth, request.cellHeight);
     ImportedScene scene;
-    const bool read = reading.Finish(scene, &outcome.error);
+    const bool read = ReadModel(request.modelPath, reading, scene, &outcome.error);
     outcome.warnings = scene.warnings;
     if (!read)
         return;

@@ -1,6 +1,8 @@
 // A picture of a MilkShape 3D file as a reader sees it: the file read back by
-// assimp in a child process, as the converter reads its input, posed through
-// its clips and drawn off-screen into one PNG contact sheet.
+// the converter's own reader (preview/written_scene.h), which reads every
+// file the converter writes, posed through its clips and drawn off-screen
+// into one PNG contact sheet. A file of another kind is read by assimp in a
+// child process, as the converter reads its input.
 #pragma once
 
 #include <string>

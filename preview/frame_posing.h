@@ -25,7 +25,7 @@ struct PosedFrame {
 
 // Per node of the scene: -2 when it is no joint, else the nearest joint
 // above it (-1 for none). A joint is a node that a skin's bone names or a
-// clip's channel moves (a .ms3d's reader gives every joint a channel).
+// clip's channel moves (a .ms3d's reader gives every joint with keys one).
 std::vector<std::int32_t> FindJoints(const ImportedScene& scene);
 
 // The scene at seconds into clip (-1: the rest pose, every node at its own

@@ -18,28 +18,27 @@
 
 namespace {
 
-// A mesh the shared run takes away whole keeps at least this many triangles
+// A mesh a shared run takes away whole keeps at least this many triangles
 // (or all it has), so that every object stays in the file.
 const std::size_t kFewestTriangles = 4;
 
-// The search stops once the meshes fill this share of the budget (in 1/1000),
-// or after this many simplifier runs.
-const std::size_t kCloseEnough = 980;
-const int kMostRuns = 6;
+// The search aims at this share of the budget (in 1/1000) and stops once a
+// run fits and fills kCloseEnough of it, or after kMostRuns runs.
+const std::size_t kAim = 999;
+const std::size_t kCloseEnough = 995;
+const int kMostRuns = 16;
 
-using InputTriangle = std::array<std::uint32_t, 3>; // indices into SimplifierInput's vertices
-
-// One simplifier run: the meshes' triangles and how the exporter will count
-// them.
+// One simplification of every mesh and how the exporter will count it.
 struct Run {
-    std::vector<std::vector<InputTriangle>> triangles; // per budget mesh
+    std::vector<std::vector<InputTriangle>> triangles; // per budget mesh, into the seam input's vertices
     std::vector<bool> changed;                         // per budget mesh: fewer triangles than the source
     MeshTally tally;
     std::size_t Largest() const { return std::max(tally.vertices, tally.triangles); }
 };
 
-// Mesh m's triangles, numbering its vertices from 0 in input's order.
-std::vector<unsigned int> LocalIndices(const SimplifierInput& input, std::size_t m) {
+// Mesh m's triangles of a simplifier input (SimplifierInput or WeldedInput),
+// numbering its vertices from 0.
+template <class Input> std::vector<unsigned int> LocalIndices(const Input& input, std::size_t m) {
     std::vector<unsigned int> local(input.indices.begin() + static_cast<std::ptrdiff_t>(input.firstIndex[m]),
                                     input.indices.begin() + static_cast<std::ptrdiff_t>(input.firstIndex[m + 1]));
     for (unsigned int& v : local)
@@ -47,15 +46,27 @@ std::vector<unsigned int> LocalIndices(const SimplifierInput& input, std::size_t
     return local;
 }
 
-// The first count indices as triangles, numbering input's vertices from
-// base on.
-std::vector<InputTriangle> InputTriangles(const std::vector<unsigned int>& indices, std::size_t count,
-                                          std::size_t base) {
-    std::vector<InputTriangle> triangles(count / 3);
-    const std::uint32_t offset = static_cast<std::uint32_t>(base);
-    for (std::size_t t = 0; t < triangles.size(); ++t)
-        triangles[t] = {offset + indices[3 * t], offset + indices[3 * t + 1], offset + indices[3 * t + 2]};
-    return triangles;
+// Mesh m alone, simplified as far as it goes down to kFewestTriangles, or
+// whole when that takes it all away; as the input's local indices.
+template <class Input> std::vector<unsigned int> KeepSome(const Input& input, std::size_t m) {
+    const std::vector<unsigned int> local = LocalIndices(input, m);
+    const float* positions = input.positions.data() + 3 * input.firstVertex[m];
+    const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
+    std::vector<unsigned int> kept(local.size());
+    const std::size_t target = 3 * std::min(kFewestTriangles, local.size() / 3);
+    const std::size_t count = meshopt_simplify(kept.data(), local.data(), local.size(), positions, vertices,
+                                               3 * sizeof(float), target, FLT_MAX, 0, nullptr);
+    if (count == 0)
+        return local;
+    kept.resize(count);
+    return kept;
+}
+
+// The mesh of a vertex in a buffer of all meshes: collapses never join
+// meshes, so a triangle's corners lie in one.
+std::size_t MeshOf(const std::vector<std::size_t>& firstVertex, unsigned int vertex) {
+    const auto after = std::upper_bound(firstVertex.begin(), firstVertex.end(), vertex);
+    return static_cast<std::size_t>(after - firstVertex.begin()) - 1;
 }
 
 // The triangles as the source mesh's vertex indices.
@@ -68,49 +79,103 @@ std::vector<SourceTriangle> SourceTriangles(const SimplifierInput& input, const 
     return source;
 }
 
-// Mesh m alone, simplified as far as it goes down to kFewestTriangles, or
-// whole when that takes it all away.
-std::vector<InputTriangle> KeepSome(const SimplifierInput& input, std::size_t m) {
-    const std::vector<unsigned int> local = LocalIndices(input, m);
-    const float* positions = input.positions.data() + 3 * input.firstVertex[m];
-    const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
-    std::vector<unsigned int> kept(local.size());
-    const std::size_t target = 3 * std::min(kFewestTriangles, local.size() / 3);
-    const std::size_t count = meshopt_simplify(kept.data(), local.data(), local.size(), positions, vertices,
-                                               3 * sizeof(float), target, FLT_MAX, 0, nullptr);
-    return count == 0 ? InputTriangles(local, local.size(), input.firstVertex[m])
-                      : InputTriangles(kept, count, input.firstVertex[m]);
+// Fills the run's changes and its count as the exporter will make it.
+void Count(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input, Run& run) {
+    run.changed.assign(meshes.size(), false);
+    run.tally = MeshTally{};
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        const ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
+        run.changed[m] = run.triangles[m].size() < mesh.triangles.size();
+        if (run.triangles[m].empty())
+            continue; // left out
+        const std::size_t uses = meshes[m].uses;
+        run.tally.meshes += uses;
+        run.tally.triangles += uses * (run.changed[m] ? run.triangles[m].size() : mesh.triangles.size());
+        run.tally.vertices +=
+            uses * (run.changed[m] ? FileVerticesUsed(meshes[m], SourceTriangles(input, run.triangles[m]))
+                                   : meshes[m].fileVertices);
+    }
 }
 
-// One run over every mesh at once down to targetIndices, meshes taken away
-// whole given a few triangles back, then counted.
-Run SimplifyAll(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
-                std::size_t targetIndices) {
+// Seams and hard edges kept: one run over every mesh at once down to
+// targetIndices, meshes taken away whole given a few triangles back.
+std::vector<std::vector<InputTriangle>> InPlace(const SimplifierInput& input, std::size_t meshes,
+                                                std::size_t targetIndices) {
     std::vector<unsigned int> kept(input.indices.size());
     const std::size_t count =
         meshopt_simplify(kept.data(), input.indices.data(), input.indices.size(), input.positions.data(),
                          input.positions.size() / 3, 3 * sizeof(float), targetIndices, FLT_MAX, 0, nullptr);
-    Run run;
-    run.triangles.resize(meshes.size());
-    run.changed.assign(meshes.size(), false);
-    // Collapses never join meshes: a triangle's corners lie in one mesh.
-    for (std::size_t i = 0; i < count; i += 3) {
-        const auto after = std::upper_bound(input.firstVertex.begin(), input.firstVertex.end(), kept[i]);
-        const std::size_t m = static_cast<std::size_t>(after - input.firstVertex.begin()) - 1;
-        run.triangles[m].push_back({kept[i], kept[i + 1], kept[i + 2]});
+    std::vector<std::vector<InputTriangle>> triangles(meshes);
+    for (std::size_t i = 0; i < count; i += 3)
+        triangles[MeshOf(input.firstVertex, kept[i])].push_back({kept[i], kept[i + 1], kept[i + 2]});
+    for (std::size_t m = 0; m < meshes; ++m) {
+        if (!triangles[m].empty())
+            continue;
+        const std::vector<unsigned int> some = KeepSome(input, m);
+        const std::uint32_t base = static_cast<std::uint32_t>(input.firstVertex[m]);
+        for (std::size_t i = 0; i + 2 < some.size(); i += 3)
+            triangles[m].push_back({base + some[i], base + some[i + 1], base + some[i + 2]});
     }
-    for (std::size_t m = 0; m < meshes.size(); ++m) {
-        const ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
-        if (run.triangles[m].empty())
-            run.triangles[m] = KeepSome(input, m);
-        run.changed[m] = run.triangles[m].size() < mesh.triangles.size();
-        const std::size_t uses = meshes[m].uses;
-        run.tally.meshes += uses;
-        run.tally.triangles += uses * (run.changed[m] ? run.triangles[m].size() : mesh.triangles.size());
-        run.tally.vertices += uses * (run.changed[m] ? FileVerticesUsed(meshes[m], SourceTriangles(input, run.triangles[m]))
-                                                     : meshes[m].fileVertices);
+    return triangles;
+}
+
+// Mesh m's triangles of the welded input, as local indices, turned into the
+// seam input's vertices.
+void AddWelded(const WeldedInput& welded, std::size_t m, const std::vector<unsigned int>& local,
+               std::vector<InputTriangle>& to) {
+    const unsigned int base = static_cast<unsigned int>(welded.firstVertex[m]);
+    for (std::size_t i = 0; i + 2 < local.size(); i += 3)
+        to.push_back(CornersOf(welded, {base + local[i], base + local[i + 1], base + local[i + 2]}));
+}
+
+// Seams and hard edges given up: the same run over the welded vertices.
+std::vector<std::vector<InputTriangle>> AcrossSeams(const WeldedInput& welded, std::size_t meshes,
+                                                    std::size_t targetIndices) {
+    std::vector<unsigned int> kept(welded.indices.size());
+    const std::size_t count =
+        meshopt_simplify(kept.data(), welded.indices.data(), welded.indices.size(), welded.positions.data(),
+                         welded.positions.size() / 3, 3 * sizeof(float), targetIndices, FLT_MAX, 0, nullptr);
+    std::vector<std::vector<InputTriangle>> triangles(meshes);
+    for (std::size_t i = 0; i < count; i += 3)
+        triangles[MeshOf(welded.firstVertex, kept[i])].push_back(
+            CornersOf(welded, {kept[i], kept[i + 1], kept[i + 2]}));
+    for (std::size_t m = 0; m < meshes; ++m) {
+        if (triangles[m].empty())
+            AddWelded(welded, m, KeepSome(welded, m), triangles[m]);
     }
-    return run;
+    return triangles;
+}
+
+// The surface given up: meshoptimizer's clustering, mesh by mesh (a cluster
+// may span meshes), each down to its share of targetTriangles and to one
+// triangle at least.
+std::vector<std::vector<InputTriangle>> Sloppy(const WeldedInput& welded, std::size_t meshes,
+                                               std::size_t targetTriangles) {
+    const std::size_t total = welded.indices.size() / 3;
+    std::vector<std::vector<InputTriangle>> triangles(meshes);
+    for (std::size_t m = 0; m < meshes; ++m) {
+        const std::vector<unsigned int> local = LocalIndices(welded, m);
+        const std::size_t own = local.size() / 3;
+        if (own == 0)
+            continue;
+        const std::size_t target = std::max<std::size_t>(
+            1, static_cast<std::size_t>(static_cast<double>(own) * static_cast<double>(targetTriangles) /
+                                        static_cast<double>(total)));
+        std::vector<unsigned int> kept(local.size());
+        const std::size_t count =
+            target >= own ? 0
+                          : meshopt_simplifySloppy(kept.data(), local.data(), local.size(),
+                                                   welded.positions.data() + 3 * welded.firstVertex[m],
+                                                   welded.firstVertex[m + 1] - welded.firstVertex[m],
+                                                   3 * sizeof(float), 3 * target, FLT_MAX, nullptr);
+        kept.resize(count);
+        if (target >= own)
+            kept = local;
+        else if (count == 0)
+            kept.assign(local.begin(), local.begin() + 3); // clustered away: one triangle stays
+        AddWelded(welded, m, kept, triangles[m]);
+    }
+    return triangles;
 }
 
 // The better of two runs: one that fits over one that does not; of two that
@@ -122,36 +187,57 @@ bool Better(const Run& a, const Run& b, std::size_t budget) {
     return aFits ? a.Largest() > b.Largest() : a.Largest() < b.Largest();
 }
 
-// Searches the target triangle count whose run fits the budget most
-// closely: each step scales the target by how far the last run missed.
-Run Search(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
-           const MeshTally& before, std::size_t budget) {
-    const std::size_t total = input.indices.size() / 3;
-    std::size_t target = std::max<std::size_t>(
-        1, static_cast<std::size_t>(static_cast<double>(total) * budget /
-                                    static_cast<double>(std::max(before.triangles, before.vertices))));
+// Searches the target (triangles of the input, 0 for as few as the
+// simplifier makes) whose run fits the budget most closely. The count
+// follows the target almost in proportion, so each step aims by
+// interpolation between the nearest run that fits and the nearest that does
+// not, falling back to halving when one side keeps moving. The run at total
+// is the input as it stands, largestAtTotal its count, past the budget.
+template <class RunAt>
+Run Search(RunAt runAt, std::size_t total, std::size_t largestAtTotal, std::size_t budget) {
+    const double aim = static_cast<double>(budget) * kAim / 1000;
+    std::size_t hi = total, lo = 0;
+    double hiLargest = static_cast<double>(largestAtTotal), loLargest = 0;
+    bool loKnown = false;
+    int sameSide = 0; // > 0: the last steps moved hi; < 0: lo
+    std::size_t target = static_cast<std::size_t>(static_cast<double>(total) * aim / hiLargest);
     Run best;
     bool any = false;
     for (int step = 0; step < kMostRuns; ++step) {
-        Run run = SimplifyAll(scene, meshes, input, 3 * std::min(target, total));
+        Run run = runAt(target);
         const std::size_t largest = run.Largest();
         const bool fits = largest <= budget;
-        // A run no smaller than the last that did not fit: nothing shrinks further.
-        const bool stuck = !fits && any && largest >= best.Largest();
         if (!any || Better(run, best, budget)) {
             best = std::move(run);
             any = true;
         }
-        if (stuck || (fits && (largest * 1000 >= budget * kCloseEnough || target >= total)))
+        if (fits && largest * 1000 >= budget * kCloseEnough)
             break;
-        // The count falls about in step with the target; a run past the
-        // budget is followed by one a little below where that would land.
-        const double scaled = static_cast<double>(target) * budget / static_cast<double>(largest);
-        const std::size_t next = fits ? std::max(static_cast<std::size_t>(scaled), target + 1)
-                                      : std::min(static_cast<std::size_t>(scaled * 0.995), target - 1);
-        if (next == 0)
+        if (fits) {
+            lo = target;
+            loLargest = static_cast<double>(largest);
+            loKnown = true;
+            sameSide = std::min(sameSide, 0) - 1;
+        } else {
+            hi = target;
+            hiLargest = static_cast<double>(largest);
+            sameSide = std::max(sameSide, 0) + 1;
+        }
+        if (!loKnown) {
+            if (target == 0)
+                break; // as small as it gets, and past the budget
+            target = 0; // the floor: does the budget hold at all?
+            continue;
+        }
+        if (hi <= lo + 1)
             break;
-        target = next;
+        const double span = static_cast<double>(hi - lo);
+        double next = hiLargest > loLargest
+                          ? static_cast<double>(lo) + (aim - loLargest) * span / (hiLargest - loLargest)
+                          : static_cast<double>(lo + hi) / 2;
+        if (sameSide >= 2 || sameSide <= -2)
+            next = static_cast<double>(lo + hi) / 2;
+        target = std::min(hi - 1, std::max(lo + 1, static_cast<std::size_t>(next)));
     }
     return best;
 }
@@ -230,6 +316,27 @@ ImportedMesh Kept(const ImportedMesh& mesh, const std::vector<SourceTriangle>& t
     return kept;
 }
 
+// What is left when even clustering cannot reach the budget (more meshes,
+// or uses of them, than it has room for a few triangles each): every mesh
+// one triangle, then the last meshes left out until the count fits.
+Run OneEach(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
+            const Run& from, std::size_t budget, std::size_t* leftOut) {
+    Run run = from;
+    for (std::vector<InputTriangle>& triangles : run.triangles) {
+        if (triangles.size() > 1)
+            triangles.resize(1);
+    }
+    Count(scene, meshes, input, run);
+    for (std::size_t m = meshes.size(); m-- > 0 && run.Largest() > budget;) {
+        if (run.triangles[m].empty())
+            continue;
+        run.triangles[m].clear();
+        ++*leftOut;
+        Count(scene, meshes, input, run);
+    }
+    return run;
+}
+
 } // namespace
 
 SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify) {
@@ -241,8 +348,39 @@ SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bo
     if (!outcome.pastBudget || !simplify)
         return outcome;
 
+    // Each step gives up more than the one before, and runs only when that
+    // one cannot reach the budget.
     const SimplifierInput input = MakeSimplifierInput(scene, meshes);
-    const Run run = Search(scene, meshes, input, outcome.before, outcome.budget);
+    const std::size_t largestBefore = std::max(outcome.before.vertices, outcome.before.triangles);
+    auto counted = [&](std::vector<std::vector<InputTriangle>> triangles) {
+        Run run;
+        run.triangles = std::move(triangles);
+        Count(scene, meshes, input, run);
+        return run;
+    };
+    Run run = Search([&](std::size_t target) { return counted(InPlace(input, meshes.size(), 3 * target)); },
+                     input.indices.size() / 3, largestBefore, outcome.budget);
+    if (run.Largest() > outcome.budget) {
+        // The meshes that kept more than a few triangles as far as the
+        // simplifier went are the ones their seams and hard edges hold back:
+        // they give them up, from their source triangles on.
+        std::vector<bool> weld(meshes.size());
+        for (std::size_t m = 0; m < meshes.size(); ++m)
+            weld[m] = run.triangles[m].size() > kFewestTriangles;
+        outcome.acrossSeams = true;
+        const WeldedInput welded = MakeWeldedInput(scene, meshes, input, weld);
+        run = Search([&](std::size_t target) { return counted(AcrossSeams(welded, meshes.size(), 3 * target)); },
+                     welded.indices.size() / 3, largestBefore, outcome.budget);
+    }
+    if (run.Largest() > outcome.budget) {
+        outcome.clustered = true;
+        const WeldedInput welded = MakeWeldedInput(scene, meshes, input, std::vector<bool>(meshes.size(), true));
+        run = Search([&](std::size_t target) { return counted(Sloppy(welded, meshes.size(), target)); },
+                     welded.indices.size() / 3, largestBefore, outcome.budget);
+    }
+    if (run.Largest() > outcome.budget)
+        run = OneEach(scene, meshes, input, run, outcome.budget, &outcome.meshesLeftOut);
+
     for (std::size_t m = 0; m < meshes.size(); ++m) {
         if (run.changed[m]) {
             ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
@@ -268,20 +406,21 @@ std::string SimplificationWarning(const SimplificationOutcome& outcome) {
     const MeshTally& after = outcome.after;
     const std::string meshes = std::to_string(after.meshes) + (after.meshes == 1 ? " mesh" : " meshes");
     char deviation[32];
-    std::snprintf(deviation, sizeof deviation, "%.2g%%", 100 * outcome.largestDeviation);
-    const std::string largest = std::string("; largest deviation ") + deviation + " of the model's size";
+    // Rounding in the last bits of a flat surface is no deviation.
+    const double percent = outcome.largestDeviation < 1e-9 ? 0.0 : 100 * outcome.largestDeviation;
+    std::snprintf(deviation, sizeof deviation, "%.2g%%", percent);
+    std::string largest = std::string("; largest deviation ") + deviation + " of the model's size";
+    if (outcome.acrossSeams)
+        largest += "; texture coordinates may stretch across UV seams and hard edges";
+    if (outcome.meshesLeftOut > 0)
+        largest += "; " + std::to_string(outcome.meshesLeftOut) +
+                   (outcome.meshesLeftOut == 1 ? " mesh" : " meshes") +
+                   " left out: the budget has no room for a triangle of each";
     const std::string simplified = "simplified " + std::to_string(before.triangles) + " triangles to " +
                                    std::to_string(after.triangles) + " in " + meshes;
     if (outcome.Fits())
         return simplified + " to fit " + BudgetName(outcome.budget) + largest;
     const std::string past = std::to_string(after.vertices) + " vertices and " + std::to_string(after.triangles) +
                              " triangles are past " + BudgetName(outcome.budget);
-    const std::string leftOut = after.vertices > kMaxVertices || after.triangles > kMaxTriangles
-                                    ? ", and the objects past the file's " + std::to_string(kMaxTriangles) +
-                                          " are left out"
-                                    : "";
-    if (after.triangles == before.triangles)
-        return "cannot simplify the " + std::to_string(before.triangles) + " triangles in " + meshes + ": " + past +
-               leftOut;
-    return simplified + ", which cannot shrink further: " + past + leftOut + largest;
+    return simplified + ", which cannot shrink further: " + past + largest;
 }

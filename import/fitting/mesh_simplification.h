@@ -10,16 +10,23 @@
 //   The target triangle count is searched for so that every use of a mesh
 //   and every welded vertex is counted as the exporter counts them
 //   (import/fitting/mesh_budget.h).
-// - No mesh is dropped: one the shared run would take away whole keeps a
-//   few triangles of its own run, or all of them.
-// - The simplifier only removes vertices: the ones kept keep the source's
-//   position, normal, texture coordinates and skin weights. UV seams and hard
-//   edges (vertices at one place with different texture coordinates or
-//   normals) may lose vertices only along themselves, so texture coordinates
-//   never stretch across them.
-// - Meshes that cannot shrink further keep their triangles; when the budget
-//   still cannot be reached, the exporter's own rule leaves out the objects
-//   past the file's limits.
+// - The budget is a hard limit, reached in steps that each give up more
+//   than the one before, each taken only when the one before cannot reach
+//   it: first the simplifier only removes vertices, the ones kept keeping
+//   the source's position, normal, texture coordinates and skin weights, and
+//   UV seams and hard edges (vertices at one place with different texture
+//   coordinates or normals) lose vertices only along themselves; then, in
+//   the meshes that kept more than a few triangles that way, edges collapse
+//   across seams and hard edges too (a corner takes the texture
+//   coordinates and normal of the source vertex there nearest to its
+//   triangle's others, so texture coordinates may stretch); then
+//   meshoptimizer's clustering takes each mesh down to its share.
+// - The budget is used: the shared target is searched until the larger of
+//   the two counts fills at least 99.5 % of the budget (or no run comes closer).
+// - No mesh is dropped: one a shared run would take away whole keeps a few
+//   triangles of its own run, or all of them, and every mesh at least one.
+//   Only a budget with no room for one triangle of every use of every mesh
+//   leaves out the last meshes.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +41,9 @@ struct SimplificationOutcome {
     MeshTally after;        // after simplification; before when nothing changed
     bool pastBudget = false; // before holds more than the budget
     bool simplified = false; // the meshes were simplified
+    bool acrossSeams = false; // edges collapsed across UV seams and hard edges
+    bool clustered = false;   // meshoptimizer's clustering took meshes further
+    std::size_t meshesLeftOut = 0; // the budget had no room for one triangle each
     // The farthest a removed vertex lies from its mesh's simplified surface
     // (import/fitting/surface_deviation.h), as a fraction of the model's
     // bounding-box diagonal (every mesh placed by its first node).

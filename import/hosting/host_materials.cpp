@@ -43,6 +43,14 @@ float SpecularLevelFor(float shininessExponent) {
     return level;
 }
 
+std::vector<std::uint32_t> IdenticalMaterials(const ImportedScene& source) {
+    std::map<HostKey, std::uint32_t> first;
+    std::vector<std::uint32_t> identical;
+    for (std::uint32_t i = 0; i < source.materials.size(); ++i)
+        identical.push_back(first.emplace(KeyOf(source.materials[i]), i).first->second);
+    return identical;
+}
+
 HostMaterials::HostMaterials(const ImportedScene& source, MemScene& scene) {
     std::map<HostKey, MemStdMat*> made;
     for (std::uint32_t i = 0; i < source.materials.size(); ++i) {

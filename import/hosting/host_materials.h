@@ -13,6 +13,10 @@
 // 0..128, to the last bit where a float allows it.
 float SpecularLevelFor(float shininessExponent);
 
+// Per source material, the first source material identical to it (itself
+// when none before is): materials of one answer become one host material.
+std::vector<std::uint32_t> IdenticalMaterials(const ImportedScene& source);
+
 // One host material per source material; identical source materials (every
 // field the host keeps alike, name included) share one. The scene owns them.
 class HostMaterials {

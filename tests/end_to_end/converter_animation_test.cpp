@@ -162,8 +162,16 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     };
     if (GetParam().clip == std::string("all")) {
         ASSERT_EQ(clips.size(), source.Clips());
-        // Every key lies within a clip's printed frames.
-        for (double seconds : FileKeySeconds(file)) {
+        // Every key lies within a clip's printed frames; a file without
+        // clips holds only its joints' rest, in keys at time 0.
+        if (clips.empty() && !file.joints.empty()) {
+            EXPECT_EQ(FileKeySeconds(file), std::vector<double>{0.0});
+            for (const FileJoint& joint : file.joints)
+                for (const auto* keys : {&joint.rotationKeys, &joint.positionKeys})
+                    for (const FileKey& key : *keys)
+                        EXPECT_EQ(key.value, (std::array<float, 3>{0, 0, 0})) << FieldText(joint.name);
+        }
+        for (double seconds : clips.empty() ? std::vector<double>{} : FileKeySeconds(file)) {
             bool inside = false;
             for (const ClipFrames& c : clips)
                 inside = inside || (seconds * fps > c.first - 1e-3 && seconds * fps < c.last + 1e-3);

@@ -27,9 +27,13 @@ struct CommandRun {
     std::string err;
 };
 
-CommandRun Convert(const std::string& input, const std::string& output) {
+CommandRun Convert(const std::string& input, const std::string& output, const std::string& option = "") {
     std::ostringstream out, err;
-    const int status = RunExportCommand({"--geometry", "--materials", input, output}, out, err);
+    std::vector<std::string> args = {"--geometry", "--materials"};
+    if (!option.empty())
+        args.push_back(option);
+    args.insert(args.end(), {input, output});
+    const int status = RunExportCommand(args, out, err);
     return CommandRun{status, out.str(), err.str()};
 }
 
@@ -42,12 +46,12 @@ std::string LastLine(const std::string& text) {
 
 // A refused input: the last line says so, nothing is written beside an
 // existing output, which keeps its bytes.
-void ExpectRefused(const std::string& input, const std::string& reasonPart = "") {
+void ExpectRefused(const std::string& input, const std::string& reasonPart = "", const std::string& option = "") {
     TempDir dir;
     const std::string output = dir / "out.ms3d";
     const std::vector<std::uint8_t> before = Ascii("kept");
     WriteFileBytes(output, before);
-    const CommandRun run = Convert(input, output);
+    const CommandRun run = Convert(input, output, option);
     EXPECT_EQ(run.status, kExitNotWritten) << run.err;
     const std::string prefix = "ms3dexport: cannot read '" + input + "': ";
     EXPECT_EQ(LastLine(run.err).rfind(prefix, 0), 0u) << run.err;
@@ -267,10 +271,11 @@ const char kBonesOnlyGltf[] =
 
 } // namespace
 
-// A scene whose meshes all drop out (one past the file's limits that cannot
-// be simplified, one whose skinned positions are not numbers, none at all)
+// A scene whose meshes all drop out (one past the file's limits left
+// unsimplified, one whose skinned positions are not numbers, none at all)
 // would give a file without triangles, which readers refuse: nothing is
-// written, and one line says why.
+// written, and one line says why. Simplified, the mesh past the limits is
+// reduced to fit however few vertices it has.
 TEST(NothingToWrite, aSceneLeavingTheFileNoTriangleIsRefused) {
     TempDir dir;
     WriteText(dir / "fan.obj", FanObj());
@@ -278,25 +283,36 @@ TEST(NothingToWrite, aSceneLeavingTheFileNoTriangleIsRefused) {
     WriteText(dir / "bones.gltf", kBonesOnlyGltf);
     const struct {
         const char* name;
+        const char* option;
         const char* reason;
         const char* warning;
     } cases[] = {
-        {"fan.obj", "nothing to convert: no mesh fits the file's 65534 vertices and 65534 triangles",
-         "ms3dexport: warning: cannot simplify the 70000 triangles in 1 mesh"},
-        {"skin.gltf", "nothing to convert: no mesh with triangles is left",
+        {"fan.obj", "--no-simplify", "nothing to convert: no mesh fits the file's 65534 vertices and 65534 triangles",
+         ""},
+        {"skin.gltf", "", "nothing to convert: no mesh with triangles is left",
          "ms3dexport: warning: mesh 'meshes[0]' left out: its skinned positions are not finite\n"},
-        {"bones.gltf", "nothing to convert: no mesh with triangles is left", ""},
+        {"bones.gltf", "", "nothing to convert: no mesh with triangles is left", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectRefused(dir / c.name, c.reason);
+        ExpectRefused(dir / c.name, c.reason, c.option);
         std::ostringstream out, err;
         const std::string output = dir / "out.ms3d";
-        EXPECT_EQ(RunExportCommand({dir / c.name, output}, out, err), kExitNotWritten);
+        std::vector<std::string> args;
+        if (*c.option)
+            args.push_back(c.option);
+        args.insert(args.end(), {dir / c.name, output});
+        EXPECT_EQ(RunExportCommand(args, out, err), kExitNotWritten);
         EXPECT_NE(err.str().find(c.warning), std::string::npos) << err.str();
         EXPECT_EQ(err.str().find("ms3dexport: cannot read"), err.str().rfind("ms3dexport: cannot read"));
         EXPECT_FALSE(FileExists(output));
     }
+    std::ostringstream out, err;
+    ASSERT_EQ(RunExportCommand({dir / "fan.obj", dir / "fan.ms3d"}, out, err), kExitWritten) << err.str();
+    const Ms3dFile fan = ReadMs3dFile(dir / "fan.ms3d");
+    ASSERT_TRUE(fan.read) << fan.error;
+    EXPECT_GE(fan.triangles.size(), 1u);
+    EXPECT_LE(fan.triangles.size(), 65534u);
 }
 
 // Without the meshes asked for, a file of bones alone is what the user

@@ -173,12 +173,12 @@ std::vector<Triangle> AssimpTriangles(const AssimpView& view) {
 }
 
 // Every source vertex lies within 1 % of the model's diagonal of the
-// file's surface, on average within 0.1 %.
+// file's surface, on average within 0.1 % (or within the shares given).
 void ExpectSurfaceInPlace(const std::vector<Point>& points, const std::vector<Triangle>& triangles,
-                          const std::string& label) {
+                          const std::string& label, double largest = 0.01, double mean = 0.001) {
     const Deviation deviation = DistancesToSurface(points, triangles);
-    EXPECT_LE(deviation.largest, 0.01) << label;
-    EXPECT_LE(deviation.mean, 0.001) << label;
+    EXPECT_LE(deviation.largest, largest) << label;
+    EXPECT_LE(deviation.mean, mean) << label;
     std::cout << "[ deviation] " << label << ": largest " << deviation.largest * 100 << " %, mean "
               << deviation.mean * 100 << " % of the model's diagonal\n";
 }
@@ -232,10 +232,12 @@ TEST_F(LargeModel, EveryMeshFitsTheFileWithItsSurfaceInPlace) {
     EXPECT_LE(file.vertices.size(), 65534u);
     EXPECT_LE(file.triangles.size(), 65534u);
     EXPECT_GE(file.triangles.size(), 64000u);
+    EXPECT_GE(std::max(file.vertices.size(), file.triangles.size()) * 100, 65534u * 97);
     for (const FileGroup& group : file.groups)
         EXPECT_FALSE(group.triangleIndices.empty()) << FieldText(group.name);
     EXPECT_GE(JointIndex(file, "Elbow"), 0);
-    ExpectSurfaceInPlace(Points(), FileTriangles(file), "65534");
+    // The whole budget used: within 0.1 % of the diagonal, on average 0.01 %.
+    ExpectSurfaceInPlace(Points(), FileTriangles(file), "65534", 0.001, 0.0001);
 }
 
 TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
@@ -254,6 +256,37 @@ TEST_F(LargeModel, HalfTheBudgetOpensInAssimp) {
     const Ms3dFile file = ReadMs3dFile(out / "half.ms3d");
     EXPECT_LE(file.vertices.size(), 32767u);
     ExpectSurfaceInPlace(Points(), AssimpTriangles(view), "32767, as assimp reads it");
+}
+
+// Small budgets: seams and hard edges hold the torus's patches far above
+// them, so the later steps take over; the budget still holds and is used,
+// and every mesh keeps a group with triangles.
+TEST_F(LargeModel, SmallBudgetsHoldAndKeepEveryMesh) {
+    struct Case {
+        const char* budget;
+        std::size_t count;
+        bool stretches; // the warning says texture coordinates may stretch
+    };
+    const Case cases[] = {{"1000", 1000, false}, {"200", 200, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        const std::string path = out / (std::string("small") + c.budget + ".ms3d");
+        const ProgramRun run = RunProgram({"--all", "--max-triangles", c.budget, model.path, path});
+        ASSERT_EQ(run.status, kExitWritten) << run.err;
+        EXPECT_NE(run.err.find(std::string(" in 4 meshes to fit the budget of ") + c.budget + "; largest deviation "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("texture coordinates may stretch") != std::string::npos, c.stretches) << run.err;
+        const Ms3dFile file = ReadMs3dFile(path);
+        ASSERT_TRUE(file.read) << file.error;
+        EXPECT_EQ(GroupNames(file), kMeshNames);
+        for (const FileGroup& group : file.groups)
+            EXPECT_FALSE(group.triangleIndices.empty()) << FieldText(group.name);
+        EXPECT_LE(file.vertices.size(), c.count);
+        EXPECT_LE(file.triangles.size(), c.count);
+        EXPECT_GE(std::max(file.vertices.size(), file.triangles.size()) * 100, c.count * 97);
+        EXPECT_TRUE(AssimpAccepts(path));
+    }
 }
 
 TEST_F(LargeModel, NoSimplifyKeepsTheExportersRule) {

@@ -13,6 +13,7 @@
 
 #include <stb_image.h>
 
+#include "support/large_model.h"
 #include "support/test_support.h"
 #include "tools/export_command.h"
 
@@ -247,6 +248,27 @@ TEST(PreviewSheet, TheDemoScenesExportIsDrawnWithItsTimeline) {
     const Picture sheet = ReadPng(dir / "demo.png");
     EXPECT_EQ(sheet.width, 6 * 320);
     EXPECT_EQ(sheet.height, 2 * 240);
+}
+
+// A file past assimp's 32767 triangles (the large model simplified to the
+// file's 65534) is drawn: its meshes fill a good part of the cell.
+TEST(PreviewSheet, AFileOfTheWholeBudgetIsDrawn) {
+    TempDir dir;
+    const LargeModelFile model = WriteLargeModel(dir.Path());
+    const CommandRun run = RunProgram({"--geometry", model.path, dir / "large.ms3d", "--preview", dir / "large.png"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_EQ(run.err.find("cannot preview"), std::string::npos) << run.err;
+    const Picture sheet = ReadPng(dir / "large.png");
+    ASSERT_EQ(sheet.width, 320);
+    ASSERT_EQ(sheet.height, 240);
+    int drawn = 0;
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            const std::uint8_t* p = sheet.At(x, y);
+            drawn += p[0] != 64 || p[1] != 64 || p[2] != 66;
+        }
+    }
+    EXPECT_GT(drawn, sheet.width * sheet.height / 10);
 }
 
 namespace {

@@ -72,9 +72,17 @@ IrrlichtView ReadWithIrrlicht(const std::string& path) {
         return view;
     std::vector<std::size_t> firstOfBuffer;
     std::size_t first = 0;
+    view.buffers = mesh->getMeshBufferCount();
     for (irr::u32 b = 0; b < mesh->getMeshBufferCount(); ++b) {
+        irr::scene::IMeshBuffer* buffer = mesh->getMeshBuffer(b);
         firstOfBuffer.push_back(first);
-        first += mesh->getMeshBuffer(b)->getVertexCount();
+        first += buffer->getVertexCount();
+        view.indices += buffer->getIndexCount();
+        const bool wide = buffer->getIndexType() == irr::video::EIT_32BIT;
+        const irr::u16* narrow = buffer->getIndices();
+        const irr::u32* wideIndices = reinterpret_cast<const irr::u32*>(narrow);
+        for (irr::u32 i = 0; i < buffer->getIndexCount(); ++i)
+            view.indicesOutOfRange += (wide ? wideIndices[i] : narrow[i]) >= buffer->getVertexCount();
     }
     for (const std::array<float, 3>& position : BufferPositions(mesh)) {
         IrrlichtVertex vertex;

@@ -16,6 +16,9 @@ struct IrrlichtVertex {
 struct IrrlichtView {
     bool read = false;
     std::vector<IrrlichtVertex> vertices; // every vertex of every mesh buffer
+    std::size_t buffers = 0;              // mesh buffers: one per group Irrlicht keeps
+    std::size_t indices = 0;              // triangle corners in all buffers
+    std::size_t indicesOutOfRange = 0;    // corners naming no vertex of their buffer
 };
 
 // Reads the file through Irrlicht's null device (no window, no display).

@@ -34,6 +34,10 @@ struct MeshPart {
     std::vector<Vertex> vertices;
     std::vector<std::size_t> triangles; // three per triangle
     std::vector<Bone> bones;
+    // "" for a material named after the frame; else the material's name, and
+    // its red (every mesh of that name gets an identical one).
+    std::string paint = {};
+    double red = 0.8;
 };
 
 const double kPi = 3.14159265358979323846;
@@ -64,14 +68,56 @@ void Grid(MeshPart& part, int rings, int sides, At at, bool skipDegenerate = fal
     }
 }
 
+// The torus in 16 x 6 patches of 25 x 25 quads, each with vertices of its
+// own: at the patches' borders the texture coordinates jump to another
+// chart of the atlas (UV seams) and the normals bend towards each patch's
+// middle (hard edges), while the positions meet.
 MeshPart Torus() {
     MeshPart part{"Torus", "", {0, 0, 0}, 1, "torus.png", {}, {}, {}};
-    Grid(part, 400, 150, [](double u, double v, int, int) {
-        const double a = 2 * kPi * u, b = 2 * kPi * v;
-        return Vertex{{(3 + std::cos(b)) * std::cos(a), std::sin(b), (3 + std::cos(b)) * std::sin(a)},
-                      {std::cos(b) * std::cos(a), std::sin(b), std::cos(b) * std::sin(a)},
-                      {0, 0}};
-    });
+    const int patchRings = 16, patchSides = 6, quads = 25;
+    auto place = [](double a, double b, double* p, double* n) {
+        const double na[3] = {std::cos(b) * std::cos(a), std::sin(b), std::cos(b) * std::sin(a)};
+        for (int c = 0; c < 3; ++c)
+            n[c] = na[c];
+        p[0] = (3 + std::cos(b)) * std::cos(a);
+        p[1] = std::sin(b);
+        p[2] = (3 + std::cos(b)) * std::sin(a);
+    };
+    for (int pi = 0; pi < patchRings; ++pi) {
+        for (int pj = 0; pj < patchSides; ++pj) {
+            const std::size_t first = part.vertices.size();
+            double centre[3], ignored[3];
+            place(2 * kPi * (pi + 0.5) / patchRings, 2 * kPi * (pj + 0.5) / patchSides, ignored, centre);
+            for (int i = 0; i <= quads; ++i) {
+                for (int j = 0; j <= quads; ++j) {
+                    const int ring = (pi * quads + i) % (patchRings * quads);
+                    const int side = (pj * quads + j) % (patchSides * quads);
+                    Vertex v;
+                    place(2 * kPi * ring / (patchRings * quads), 2 * kPi * side / (patchSides * quads), v.p, v.n);
+                    double length = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        v.n[c] += 0.5 * centre[c];
+                        length += v.n[c] * v.n[c];
+                    }
+                    for (int c = 0; c < 3; ++c)
+                        v.n[c] /= std::sqrt(length);
+                    // The atlas holds 8 x 12 charts.
+                    const int chart = pi * patchSides + pj;
+                    v.uv[0] = (chart % 8 + 0.05 + 0.9 * i / quads) / 8;
+                    v.uv[1] = (chart / 8 + 0.05 + 0.9 * j / quads) / 12;
+                    part.vertices.push_back(v);
+                }
+            }
+            auto index = [&](int i, int j) { return first + static_cast<std::size_t>(i * (quads + 1) + j); };
+            for (int i = 0; i < quads; ++i) {
+                for (int j = 0; j < quads; ++j) {
+                    const std::size_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1);
+                    const std::size_t d = index(i, j + 1);
+                    part.triangles.insert(part.triangles.end(), {a, b, c, a, c, d});
+                }
+            }
+        }
+    }
     return part;
 }
 
@@ -174,7 +220,8 @@ void WriteMesh(std::ostream& out, const MeshPart& part) {
     out << "}\nMeshMaterialList {\n1;\n" << faces.size() << ";\n";
     for (std::size_t f = 0; f < faces.size(); ++f)
         out << "0" << (f + 1 < faces.size() ? ",\n" : ";\n");
-    out << "Material " << part.frame << "Material {\n0.8;0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
+    out << "Material " << (part.paint.empty() ? part.frame + "Material" : part.paint) << " {\n" << part.red
+        << ";0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
     if (!part.texture.empty())
         out << "TextureFilename {\n\"" << part.texture << "\";\n}\n";
     out << "}\n}\n";
@@ -216,6 +263,32 @@ LargeModelFile WriteLargeModel(const std::string& directory, const std::string& 
     out << "Frame Elbow {\n";
     Matrix(out, 1, elbow);
     out << "}\n}\n";
+    std::ofstream(file.path) << out.str();
+    return file;
+}
+
+LargeModelFile WriteManyObjectsModel(const std::string& directory, std::size_t objects, std::size_t materials,
+                                     const std::string& name) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(7);
+    out << "xof 0303txt 0032\n";
+    LargeModelFile file{directory + "/" + name, 0, objects};
+    for (std::size_t o = 0; o < objects; ++o) {
+        MeshPart part = Crate();
+        part.frame = "Object" + std::to_string(o);
+        part.translation[0] = 3.0 * static_cast<double>(o % 20);
+        part.translation[1] = 0;
+        part.translation[2] = 3.0 * static_cast<double>(o / 20);
+        part.scale = 0.5 + 0.01 * static_cast<double>(o % 7);
+        part.paint = "Paint" + std::to_string(o % materials);
+        part.red = 0.05 * static_cast<double>(o % materials);
+        out << "Frame " << part.frame << " {\n";
+        Matrix(out, part.scale, part.translation);
+        WriteMesh(out, part);
+        out << "}\n";
+        file.triangles += part.triangles.size() / 3;
+    }
     std::ofstream(file.path) << out.str();
     return file;
 }

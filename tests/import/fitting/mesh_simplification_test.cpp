@@ -163,36 +163,93 @@ TEST(MeshSimplification, EveryMeshKeepsTrianglesAndTheBudgetHolds) {
         << SimplificationWarning(outcome);
 }
 
-TEST(MeshSimplification, MeshesThatCannotShrinkKeepTheirTriangles) {
-    // Faceted: every triangle its own normal, so every place of the sheet
-    // is a corner of hard edges, which stay.
-    ImportedMesh loose = Unshared(Sheet(5, 1));
+// Faceted: every triangle its own normal, so every place of the sheet is a
+// corner of hard edges, which keeping them in place cannot take away.
+ImportedMesh Faceted(int n) {
+    ImportedMesh loose = Unshared(Sheet(n, 1));
     for (std::size_t v = 0; v < loose.normals.size(); ++v) {
         const float tilt = 0.01f * static_cast<float>(v / 3);
         loose.normals[v] = {0, 1 / std::sqrt(1 + tilt * tilt), tilt / std::sqrt(1 + tilt * tilt)};
     }
-    ImportedScene scene = SceneOf({loose}, {0});
+    return loose;
+}
+
+TEST(MeshSimplification, HardEdgesGiveWayWhenNothingElseFits) {
+    ImportedScene scene = SceneOf({Faceted(5)}, {0});
     const SimplificationOutcome outcome = SimplifyToFit(scene, 20, true);
     EXPECT_TRUE(outcome.pastBudget);
-    EXPECT_FALSE(outcome.Fits());
-    EXPECT_EQ(scene.meshes[0].triangles.size(), 50u);
+    EXPECT_TRUE(outcome.Fits());
+    EXPECT_TRUE(outcome.acrossSeams);
+    EXPECT_EQ(TallyOf(scene, ExportedMeshes(scene)).vertices, outcome.after.vertices);
+    EXPECT_LE(outcome.after.vertices, 20u);
+    EXPECT_FALSE(scene.meshes[0].triangles.empty());
+    // Every corner keeps a source vertex's texture coordinates and normal.
+    const ImportedMesh source = Faceted(5);
+    for (std::size_t v = 0; v < scene.meshes[0].positions.size(); ++v) {
+        bool found = false;
+        for (std::size_t s = 0; s < source.positions.size() && !found; ++s)
+            found = SameBits(source.positions[s], scene.meshes[0].positions[v]) &&
+                    SameBits(source.normals[s], scene.meshes[0].normals[v]) && source.uvs[s] == scene.meshes[0].uvs[v];
+        EXPECT_TRUE(found) << "vertex " << v;
+    }
     EXPECT_EQ(SimplificationWarning(outcome),
-              "cannot simplify the 50 triangles in 1 mesh: 150 vertices and 50 triangles are past the budget of 20");
+              "simplified 50 triangles to " + std::to_string(outcome.after.triangles) +
+                  " in 1 mesh to fit the budget of 20; largest deviation 0% of the model's size; texture "
+                  "coordinates may stretch across UV seams and hard edges")
+        << SimplificationWarning(outcome);
 
-    // Beside a mesh that shrinks: that one goes as far as it can.
-    ImportedScene both = SceneOf({Sheet(20, 10, 5), loose}, {0, 1});
+    // Beside a mesh that shrinks: both end within the budget.
+    ImportedScene both = SceneOf({Sheet(20, 10, 5), Faceted(5)}, {0, 1});
     const SimplificationOutcome shrunk = SimplifyToFit(both, 20, true);
-    EXPECT_FALSE(shrunk.Fits());
-    EXPECT_EQ(both.meshes[1].triangles.size(), 50u);
-    EXPECT_LE(both.meshes[0].triangles.size(), 4u);
-    const std::string after = std::to_string(shrunk.after.triangles);
-    EXPECT_EQ(SimplificationWarning(shrunk).rfind("simplified 850 triangles to " + after +
-                                                      " in 2 meshes, which cannot shrink further: " +
-                                                      std::to_string(shrunk.after.vertices) + " vertices and " + after +
-                                                      " triangles are past the budget of 20; largest deviation ",
-                                                  0),
-              0u)
-        << SimplificationWarning(shrunk);
+    EXPECT_TRUE(shrunk.Fits());
+    EXPECT_LE(shrunk.after.vertices, 20u);
+    EXPECT_LE(shrunk.after.triangles, 20u);
+    for (const ImportedMesh& mesh : both.meshes)
+        EXPECT_FALSE(mesh.triangles.empty()) << mesh.name;
+}
+
+// Many meshes, each named by several nodes, each faceted: every step the
+// budget may take, down to one triangle of each and past it.
+TEST(MeshSimplification, TheBudgetHoldsAtEveryStep) {
+    std::vector<ImportedMesh> meshes;
+    std::vector<std::uint32_t> uses;
+    for (std::uint32_t m = 0; m < 12; ++m) {
+        meshes.push_back(m % 2 ? Faceted(6) : Sheet(12, 1, 2.0f * static_cast<float>(m)));
+        meshes.back().name = "m" + std::to_string(m);
+        uses.insert(uses.end(), {m, m, m});
+    }
+    struct Case {
+        std::size_t budget;
+        bool reachable; // every mesh keeps a triangle
+    };
+    const Case cases[] = {{3000, true}, {1000, true}, {300, true}, {120, true}, {108, true}, {60, false}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        ImportedScene scene = SceneOf(meshes, uses);
+        const SimplificationOutcome outcome = SimplifyToFit(scene, c.budget, true);
+        ASSERT_TRUE(outcome.simplified);
+        EXPECT_TRUE(outcome.Fits());
+        const MeshTally tally = TallyOf(scene, ExportedMeshes(scene));
+        EXPECT_EQ(tally.vertices, outcome.after.vertices);
+        EXPECT_EQ(tally.triangles, outcome.after.triangles);
+        EXPECT_LE(tally.vertices, c.budget);
+        EXPECT_LE(tally.triangles, c.budget);
+        std::size_t empty = 0;
+        for (const ImportedMesh& mesh : scene.meshes)
+            empty += mesh.triangles.empty() ? 1 : 0;
+        EXPECT_EQ(empty, outcome.meshesLeftOut);
+        EXPECT_EQ(empty == 0, c.reachable);
+        if (c.reachable && c.budget >= 300) {
+            EXPECT_GE(std::max(tally.vertices, tally.triangles) * 100, c.budget * 97);
+        }
+    }
+    ImportedScene scene = SceneOf(meshes, uses);
+    const SimplificationOutcome outcome = SimplifyToFit(scene, 60, true);
+    const std::string warning = SimplificationWarning(outcome);
+    EXPECT_NE(warning.find("; " + std::to_string(outcome.meshesLeftOut) +
+                           " meshes left out: the budget has no room for a triangle of each"),
+              std::string::npos)
+        << warning;
 }
 
 // Per vertex of a mesh, its weights as (bone, weight) pairs.

@@ -3,6 +3,8 @@
 // keeps, and the triangles over them, mesh after mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -121,7 +123,13 @@ TEST(SimplifierInput, MeshesPlacedByTheirFirstNodeOneAfterAnother) {
     std::vector<float> expected = hand;
     expected.insert(expected.end(), far.begin(), far.end());
     expected.insert(expected.end(), hand.begin(), hand.end());
-    EXPECT_EQ(input.positions, expected);
+    // Meshes after the first lie a few units in the last place apart, so
+    // that the simplifier never takes two meshes' corners for one place.
+    ASSERT_EQ(input.positions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const float near = i < hand.size() ? 0.0f : std::max(1e-36f, std::abs(expected[i]) * 1e-5f);
+        EXPECT_NEAR(input.positions[i], expected[i], near) << i;
+    }
     EXPECT_EQ(input.firstVertex, (std::vector<std::size_t>{0, 4, 8, 12}));
     EXPECT_EQ(input.firstIndex, (std::vector<std::size_t>{0, 6, 12, 18}));
     EXPECT_EQ(std::vector<unsigned>(input.indices.begin() + 12, input.indices.end()),
