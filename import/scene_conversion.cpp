@@ -51,7 +51,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     if (!ChooseClips(choices.clip, conversion.source.clips, &clips, &conversion.badClip))
         return conversion;
     conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
-    const std::vector<std::string> separated = SeparateMergingBones(conversion.source, clips);
+    const BoneSeparation separated = SeparateMergingBones(conversion.source, clips);
     const SkeletonPlan skeleton =
         PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
     if (!skeleton.error.empty()) {
@@ -70,7 +70,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
         conversion.warnings.push_back(simplified);
     Append(conversion.warnings, conversion.summary.warnings);
     Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
-    Append(conversion.warnings, separated);
+    Append(conversion.warnings, SeparationNotes(separated));
     // A file with no mesh and no bone gives the exporter nothing to write.
     if (!conversion.summary.HasContent())
         conversion.error = "nothing to convert: no mesh with triangles and no bone";

@@ -51,21 +51,15 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
     return clips;
 }
 
-// The bones the program reports moved aside ("bone 'NAME' moved D aside,
-// ..."), each with its distance.
-std::map<std::string, double> MovedAside(const std::string& err) {
-    std::map<std::string, double> moved;
-    std::istringstream lines(err);
-    std::string line;
-    const std::string start = "bone '", middle = "' moved ";
-    while (std::getline(lines, line)) {
-        const std::size_t at = line.find(start);
-        const std::size_t end = at == std::string::npos ? at : line.find(middle, at + start.size());
-        double distance = 0;
-        if (end != std::string::npos && std::sscanf(line.c_str() + end + middle.size(), "%lf", &distance) == 1)
-            moved[line.substr(at + start.size(), end - at - start.size())] = distance;
-    }
-    return moved;
+// How far the program says it set bones aside so that none is merged with
+// another ("... each was set at most D aside, ..."); 0 when it set none.
+double SetAside(const std::string& err) {
+    const std::string marker = "each was set at most ";
+    const std::size_t at = err.find(marker);
+    double distance = 0;
+    if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
+        return distance;
+    return 0;
 }
 
 Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
@@ -189,14 +183,11 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     else
         EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
-    // Joints named after source nodes, at rest: the source's bind pose; a
-    // bone moved aside so that it is not merged with another is as far off
-    // as the program says.
-    const std::map<std::string, double> movedAside = MovedAside(run.err);
-    auto jointTolerance = [&](const std::string& name) {
-        const auto moved = movedAside.find(name);
-        return tolerance + (moved == movedAside.end() ? 0.0 : moved->second);
-    };
+    // Joints named after source nodes, at rest: the source's bind pose; the
+    // bones set aside so that none is merged with another are at most as far
+    // off as the program says.
+    const double setAside = SetAside(run.err);
+    auto jointTolerance = [&](const std::string&) { return tolerance + setAside; };
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
     for (std::size_t j = 0; j < file.joints.size(); ++j) {

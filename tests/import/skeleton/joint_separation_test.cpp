@@ -1,5 +1,6 @@
-// Bones the exporter would merge although one moves and the other never
-// does: the still one steps aside, and nothing else moves.
+// Bones the exporter would merge although their merge loses motion: one of
+// them steps aside (the one that needs no keys for it, if either), and
+// nothing else moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,7 @@ struct SeparationCase {
     bool stillIsKeyed;    // the bone under the others has keys of its own
     bool childrenAreKeyed; // the bones on it turn and slide
     bool stillHasMesh;
-    bool moved;
+    int moved; // the node set aside, or -1
 };
 
 // A bone at (0, 1, 0) with two children, one on it that turns and one a
@@ -72,19 +73,23 @@ ImportedScene Scene(const SeparationCase& c) {
 
 class JointSeparation : public ::testing::TestWithParam<SeparationCase> {};
 
-TEST_P(JointSeparation, movesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
+TEST_P(JointSeparation, movesOneOfTheTwoAndKeepsEveryOtherPlace) {
     const SeparationCase& c = GetParam();
     ImportedScene scene = Scene(c);
     const ImportedScene before = scene;
-    const std::vector<std::string> notes = SeparateMergingBones(scene, {0});
-    ASSERT_EQ(notes.size(), c.moved ? 1u : 0u);
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    const std::vector<std::string> notes = SeparationNotes(separation);
+    ASSERT_EQ(notes.size(), c.moved >= 0 ? 1u : 0u);
+    EXPECT_TRUE(separation.merged.empty());
 
+    // At the keys and between them: the one set aside turns as before, its
+    // place carried round its circle; every other node stays.
     const SourcePose was(before), is(scene);
-    for (double seconds : {0.0, 0.5, 1.0}) {
+    for (double seconds : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const std::vector<Affine> oldWorld = was.World(0, seconds), newWorld = is.World(0, seconds);
         for (int n = 0; n < kNodes; ++n) {
             const double off = Distance(oldWorld[n].Translation(), newWorld[n].Translation());
-            if (n == kStill && c.moved) {
+            if (n == c.moved) {
                 EXPECT_GE(off, 2 * kMergeDistance) << seconds << " s";
                 EXPECT_LT(off, 0.01) << seconds << " s";
             } else {
@@ -94,10 +99,22 @@ TEST_P(JointSeparation, movesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
                 EXPECT_LT(Distance(oldWorld[n].Axis(axis), newWorld[n].Axis(axis)), 1e-6) << scene.nodes[n].name;
         }
     }
-    if (!c.moved)
+    if (c.moved < 0)
         return;
-    EXPECT_NE(notes[0].find("bone 'still' moved "), std::string::npos) << notes[0];
-    // The bind matrix still takes the mesh into the bone's frame, now moved.
+    EXPECT_EQ(separation.moved, 1u);
+    EXPECT_NE(notes[0].find("1 bone shares a place with another bone at time 0; each was set at most 0.0015 aside"),
+              std::string::npos)
+        << notes[0];
+    // The moved frame keeps a constant offset: its place is the old one
+    // plus the offset as the bone turns, within the chord between keys.
+    for (double seconds : {0.0, 0.3, 0.5, 1.0}) {
+        const Affine oldWorld = was.World(0, seconds)[c.moved], newWorld = is.World(0, seconds)[c.moved];
+        const Vec3d offset = Apply(Inverse(oldWorld), newWorld.Translation());
+        const Vec3d atZero = Apply(Inverse(was.World(0, 0)[c.moved]), is.World(0, 0)[c.moved].Translation());
+        EXPECT_LT(Distance(offset, atZero), 1e-6 + separation.largestChord) << seconds << " s";
+    }
+    EXPECT_LT(separation.largestChord, 1e-6 * separation.modelSize);
+    // The bind matrix still takes the mesh into the still bone's frame.
     const Affine bind = AffineFromRows(scene.meshes[0].skin[0].meshToBone.data());
     const Affine product = bind * is.World(-1, 0)[kStill];
     for (int axis = 0; axis < 3; ++axis)
@@ -110,13 +127,13 @@ TEST_P(JointSeparation, movesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JointSeparation,
-                         ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, true},
+                         ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, kStill},
                                            // Bones that share a place and move alike: merging loses nothing.
-                                           SeparationCase{"NothingMoves", false, false, false, false},
-                                           // Both move: neither can step aside without keys of its own.
-                                           SeparationCase{"BothMove", true, true, false, false},
-                                           // Moving it would take its mesh along.
-                                           SeparationCase{"StillCarriesAMesh", false, true, true, false}),
+                                           SeparationCase{"NothingMoves", false, false, false, -1},
+                                           // Both turn: the merged one keeps its pivot on its circle.
+                                           SeparationCase{"BothMove", true, true, false, kTurning},
+                                           // Moving the still one would take its skinned mesh along.
+                                           SeparationCase{"StillCarriesAMesh", false, true, true, kTurning}),
                          [](const ::testing::TestParamInfo<SeparationCase>& info) { return info.param.name; });
 
 } // namespace
