@@ -10,7 +10,7 @@
 // unscaled (the file's joints carry rotation and translation only) and
 // relative to its parent bone; a top bone's are relative to the world.
 // Times are seconds on the output timeline: the first chosen clip starts at
-// 0, each next one a frame after the previous one ends.
+// 0, each next one within two frames of the previous one's end.
 #pragma once
 
 #include <cstddef>

@@ -28,7 +28,9 @@ long LastHostFrame(int fps) {
 
 // Clips one after another, a frame apart; each spans whole frames so that
 // its last key lies inside the exported range. Float noise in a duration
-// (0.5000006 s at 30 fps) does not add a frame. A clip that runs past the
+// (0.5000006 s at 30 fps) does not add a frame. The next clip starts two
+// frames after the whole frames of the last one's length: within two
+// frames of its end however its length falls between frames. A clip that runs past the
 // host's last frame is cut there, and the clips after it are left out; the
 // first one cut goes to *cutClip.
 std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector<int>& chosen, int fps,
@@ -46,6 +48,7 @@ std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector
             duration = 0;
         const double frames = std::ceil(duration * fps - 1e-4);
         PlacedClip at;
+        long next = 0;
         at.clip = clip;
         at.firstFrame = frame;
         at.startSeconds = static_cast<double>(frame) / fps;
@@ -53,12 +56,14 @@ std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector
             *cutClip = *cutClip < 0 ? clip : *cutClip;
             at.lastFrame = lastFrame;
             at.durationSeconds = static_cast<double>(lastFrame - frame) / fps;
+            next = lastFrame + 2;
         } else {
             at.lastFrame = frame + static_cast<long>(frames);
             at.durationSeconds = duration;
+            next = frame + static_cast<long>(std::floor(duration * fps + 1e-4)) + 2;
         }
         placed.push_back(at);
-        frame = at.lastFrame + 2;
+        frame = next;
     }
     return placed;
 }

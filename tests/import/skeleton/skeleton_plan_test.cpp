@@ -408,6 +408,21 @@ TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
     ExpectJointsFollowSource(file, source, plan, 24);
 }
 
+// A clip whose length falls between frames spans the frame after its end;
+// the next one still starts within two frames of that end.
+TEST(SkeletonPlan, theClipAfterOneOfAFractionalLengthStartsWithinTwoFramesOfItsEnd) {
+    ImportedScene source = WalkingScene();
+    for (double frames : {10.0, 10.2, 10.5, 10.999}) {
+        source.clips[0].durationSeconds = frames / 24;
+        const SkeletonPlan plan = PlanSkeleton(source, {0, 1}, 24);
+        ASSERT_EQ(plan.clips.size(), 2u);
+        EXPECT_EQ(plan.clips[0].lastFrame, static_cast<long>(std::ceil(frames - 1e-4))) << frames;
+        EXPECT_GT(plan.clips[1].firstFrame, plan.clips[0].lastFrame) << frames;
+        EXPECT_GT(static_cast<double>(plan.clips[1].firstFrame) - frames, 1 - 1e-6) << frames;
+        EXPECT_LE(static_cast<double>(plan.clips[1].firstFrame) - frames, 2 + 1e-6) << frames;
+    }
+}
+
 TEST(SkeletonPlan, aBoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
     // Knee sits where Hip is and turns; Foot, below it, has no channel: its
     // joint hangs from Hip and needs Knee's key times.
