@@ -253,6 +253,42 @@ TEST_F(SkeletonPlanExport, aJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlik
     ExpectJointsFollowSource(file, source, plan, 30);
 }
 
+// A carrier whose source parent merges into a bone turned otherwise (a
+// still helper on a turning base) turns as that bone, the joint the
+// exporter hangs it from, and plays alike both ways.
+TEST_F(SkeletonPlanExport, aCarrierUnderAMergedParentDoesNotTurnAgainstItsJointsParent) {
+    ImportedScene source;
+    const std::int32_t root = AddNode(source, "root", -1, {0, 0, 0});
+    const std::int32_t base = AddNode(source, "Base", root, {0, 1, 0});
+    const std::int32_t helper = AddNode(source, "Helper", base, {0, 0, 0}, AxisAngle(1, kPi / 2));
+    const std::int32_t arm = AddNode(source, "Arm", helper, {0, 1, 0}, AxisAngle(0, kPi / 3));
+    ImportedClip clip;
+    clip.name = "Reach";
+    clip.durationSeconds = 1;
+    ImportedChannel baseChannel;
+    baseChannel.node = base;
+    baseChannel.rotations = {RotationKey(0, Quatd{}), RotationKey(1, AxisAngle(2, 0.6))};
+    ImportedChannel armChannel;
+    armChannel.node = arm;
+    armChannel.positions = {VectorKey(0, 0, 1, 0), VectorKey(0.5, 0.4f, 1.2f, 0), VectorKey(1, 0, 1, 0.3f)};
+    armChannel.rotations = {RotationKey(0, AxisAngle(0, kPi / 3)), RotationKey(1, AxisAngle(0, kPi / 4))};
+    clip.channels = {baseChannel, armChannel};
+    source.clips.push_back(clip);
+
+    const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+    ASSERT_EQ(plan.carriers, 1u);
+    const Ms3dFile file = Export(source, plan, 30);
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_LT(JointIndex(file, "Helper"), 0); // merged into Base: they never move apart
+    const int carrier = JointIndex(file, "Arm_move");
+    ASSERT_GE(carrier, 0);
+    EXPECT_EQ(FieldText(file.joints[static_cast<std::size_t>(carrier)].parentName), "Base");
+    for (float angle : file.joints[static_cast<std::size_t>(carrier)].rotation)
+        EXPECT_NEAR(angle, 0, 1e-6);
+    EXPECT_FALSE(file.joints[static_cast<std::size_t>(carrier)].positionKeys.empty());
+    ExpectJointsFollowSource(file, source, plan, 30);
+}
+
 // The file rests in the bind pose, its vertices where the skin binds them;
 // the clip's first key poses it, so at time 0 a vertex bound to one bone
 // alone is where the source's skinning puts it.
