@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "import/skeleton/bind_pose.h"
 #include "import/skeleton/bone_choice.h"
@@ -155,8 +156,14 @@ bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places,
     // A step a float still tells apart from where the node is.
     const double magnitude = std::max({std::fabs(at[0]), std::fabs(at[1]), std::fabs(at[2])});
     const double shortest = std::max(1.5 * kClearance, 1e-5 * magnitude);
+    // The axes first (+x, +y, +z, -x, -y, -z), then the diagonals.
     std::vector<Vec3d> directions;
-    for (int axes = 1; axes <= 3; ++axes)
+    for (int axis = 0; axis < 6; ++axis) {
+        Vec3d d{0, 0, 0};
+        d[static_cast<std::size_t>(axis % 3)] = axis < 3 ? 1 : -1;
+        directions.push_back(d);
+    }
+    for (int axes = 2; axes <= 3; ++axes)
         for (int x = -1; x <= 1; ++x)
             for (int y = -1; y <= 1; ++y)
                 for (int z = -1; z <= 1; ++z)
@@ -164,10 +171,6 @@ bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places,
                         const double unit = std::sqrt(static_cast<double>(axes));
                         directions.push_back({x / unit, y / unit, z / unit});
                     }
-    // The axes in the order +x, +y, +z, -x, -y, -z.
-    std::stable_sort(directions.begin(), directions.begin() + 6, [](const Vec3d& a, const Vec3d& b) {
-        return a[0] + a[1] + a[2] > b[0] + b[1] + b[2];
-    });
     const Affine toNode = Inverse(world);
     for (double length = shortest; length < 1024 * shortest; length *= 2) {
         for (const Vec3d& direction : directions) {

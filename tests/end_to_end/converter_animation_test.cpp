@@ -199,6 +199,17 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             << FieldText(file.joints[j].name) << " at rest";
     }
     ASSERT_FALSE(sourceJoints.empty());
+    // Readers add a position key to the rest translation unturned: no joint
+    // both turns at rest and moves, or the two readings part.
+    for (const FileJoint& joint : file.joints) {
+        double turn = 0, move = 0;
+        for (float angle : joint.rotation)
+            turn = std::max(turn, std::fabs(std::remainder(static_cast<double>(angle), 2 * M_PI)));
+        for (const FileKey& key : joint.positionKeys)
+            move = std::max(move, Vec(key.value).norm());
+        EXPECT_FALSE(turn > 1e-5 && move > 1e-6 * size)
+            << FieldText(joint.name) << " turns " << turn << " at rest and moves " << move;
+    }
     // FBX pivot helpers are folded into their nodes: none becomes a bone.
     for (const FileJoint& joint : file.joints)
         EXPECT_EQ(FieldText(joint.name).find("$AssimpFbx$"), std::string::npos) << FieldText(joint.name);
@@ -314,6 +325,14 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            FixtureCase{"pivot_takes.fbx", "all", true},
                                            FixtureCase{"pivot_takes.fbx", "Nod", true},
                                            FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
-                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"}));
+                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
+                                           // Bones that share a place at time 0 and move, or bind, apart.
+                                           FixtureCase{"fbx/huesitos.fbx", "all"},
+                                           FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
+                                           FixtureCase{"mdl/unnamed_bones.mdl", "all"},
+                                           FixtureCase{"zero_offset_joints.bvh", "all", true},
+                                           FixtureCase{"nested_pivot_nodes.gltf", "all", true},
+                                           FixtureCase{"split_transform_keys.gltf", "all", true},
+                                           FixtureCase{"colocated_binds.gltf", "all", true}));
 
 } // namespace
