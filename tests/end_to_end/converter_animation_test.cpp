@@ -310,6 +310,25 @@ TEST(SameNamedBones, eachKeepsAJointOfItsOwn) {
         EXPECT_EQ(vertex.boneId, vertex.position[1] > 1.5f ? second : first) << vertex.position[1];
 }
 
+// A clip that morphs a mesh loses that part, which the file cannot hold,
+// with one note; the node's turn is kept.
+TEST(MorphingClip, saysOnceThatItsShapeChangesAreLeftOut) {
+    TempDir dir;
+    const ProgramRun run = RunProgram({kTestData + "/morph_clip.gltf", dir / "out.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const std::string note = "ms3dexport: warning: clip 'Smile' changes the shapes of meshes (morph targets or vertex "
+                             "animation), which the file cannot hold: those changes are left out, the bones' motion "
+                             "kept\n";
+    const std::size_t at = run.err.find(note);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(note, at + 1), std::string::npos) << run.err;
+    const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+    ASSERT_TRUE(file.read) << file.error;
+    const int face = JointIndex(file, "Face");
+    ASSERT_GE(face, 0);
+    EXPECT_EQ(file.joints[static_cast<std::size_t>(face)].rotationKeys.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                          ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
                                            FixtureCase{"gltf/quad_skin.glb", "all"},
