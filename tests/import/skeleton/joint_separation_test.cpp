@@ -126,6 +126,23 @@ TEST_P(JointSeparation, movesOneOfTheTwoAndKeepsEveryOtherPlace) {
         EXPECT_TRUE(choice.nodes[n].ownJoint) << scene.nodes[n].name;
 }
 
+// Both carry the skin's mesh: neither can step aside, and the note says
+// which bone is merged, into which, and how far off it leaves things.
+TEST(JointSeparationLimits, bonesThatCannotMoveAreMergedWithANote) {
+    ImportedScene scene = Scene({"", true, true, true, -1});
+    scene.nodes[kTurning].meshes = {0};
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    EXPECT_EQ(separation.moved, 0u);
+    ASSERT_EQ(separation.merged.size(), 1u);
+    EXPECT_EQ(separation.merged[0].rfind("bone 'turning' shares a place with bone 'still' at time 0 and neither can "
+                                         "be set aside",
+                                         0),
+              0u)
+        << separation.merged[0];
+    EXPECT_NE(separation.merged[0].find("off by up to "), std::string::npos) << separation.merged[0];
+    EXPECT_EQ(SeparationNotes(separation), separation.merged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, JointSeparation,
                          ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, kStill},
                                            // Bones that share a place and move alike: merging loses nothing.

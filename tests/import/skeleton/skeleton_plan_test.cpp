@@ -503,7 +503,40 @@ TEST(SkeletonPlan, weightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCoun
     EXPECT_EQ(plan.meshes[0].droppedWeights, 3u);
     const std::vector<std::string> notes = SkeletonNotes(plan, source);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], "3 bone weights of mesh 'Body' left out (not a number, negative, or naming no node or vertex)");
+    EXPECT_EQ(plan.meshes[0].dropped.unnamed, 1u);
+    EXPECT_EQ(plan.meshes[0].dropped.notNumbers, 1u);
+    EXPECT_EQ(plan.meshes[0].dropped.negative, 1u);
+    EXPECT_EQ(notes[0], "mesh 'Body': 3 bone weights left out (1 of bone 'Ghost', which names no node in the file; "
+                        "1 is not a number; 1 is negative); their vertices follow their other bones, or their node "
+                        "where none is left; correct the skin in the source to keep them");
+}
+
+// A key whose pose cannot be written is left out, once per joint with its
+// times, naming the node (not its carrier).
+TEST(SkeletonPlan, keysLeftOutAreNamedByJointAndTime) {
+    ImportedScene source = WalkingScene();
+    // The clip's ends lie between that key and the ones outside the clip.
+    source.clips[0].channels[0].positions[1] = VectorKey(0.5, 3e31f, 1, 0.1f);
+    const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    EXPECT_EQ(plan.droppedKeys, 3u);
+    ASSERT_EQ(plan.droppedKeyTimes.size(), 1u);
+    EXPECT_EQ(plan.droppedKeyTimes[0].joint, "Hips");
+    EXPECT_EQ(plan.droppedKeyTimes[0].seconds, (std::vector<double>{0, 0.5, 1}));
+    const std::vector<std::string> notes = SkeletonNotes(plan, source);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "joint 'Hips': its keys at 0 s, 0.5 s and 1 s are left out, their poses there not a number "
+                        "or out of range; the keys around carry the motion, so check the source's animation there");
+    DroppedKeys one{"Arm", {1.25}}, many{"Leg", {0.1, 0.2, 0.3, 0.4, 0.5}};
+    SkeletonPlan listed;
+    listed.droppedKeyTimes = {one, many};
+    EXPECT_EQ(SkeletonNotes(listed, source),
+              (std::vector<std::string>{
+                  "joint 'Arm': its key at 1.25 s is left out, its pose there not a number or out of range; the keys "
+                  "around carry the motion, so check the source's animation there",
+                  "joint 'Leg': its keys at 0.1 s, 0.2 s, 0.3 s and 2 more times are left out, their poses there not "
+                  "a number or out of range; the keys around carry the motion, so check the source's animation "
+                  "there"}));
 }
 
 TEST(SkeletonPlan, aMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {
@@ -521,8 +554,14 @@ TEST(SkeletonPlan, scaleKeysThatChangeABoneAreCountedForTheNote) {
     source.clips[0].channels[1].scales = {VectorKey(0, 1, 1, 1), VectorKey(1, 1, 2, 1)};
     const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
     EXPECT_EQ(plan.scaledBones, 1u);
+    // Spine doubles in height: the vertex half a unit up it, on it alone,
+    // lies half a unit off.
+    ASSERT_EQ(plan.scaled.size(), 1u);
+    EXPECT_NEAR(plan.scaled[0].largestLoss, 0.5, 1e-6);
+    const std::string percent = std::to_string(static_cast<int>(std::lround(50 / plan.modelSize)));
     EXPECT_EQ(SkeletonNotes(plan, source).back(),
-              "the clip scales 1 bone; the file has no scale keys, so the scaling is left out");
+              "the clips scale bone 'Spine'; the file has no scale keys, so the scaling is left out: the model lies "
+              "up to " + percent + "% of its size off the source, at 'Spine'");
 }
 
 TEST(ClipChoice, byNameIndexAllOrTheFirst) {
