@@ -219,7 +219,9 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
     ASSERT_TRUE(written.Loaded());
     double blendedSum = 0, blendedLargest = 0;
     std::size_t blendedCount = 0, boundChecked = 0;
-    for (double seconds : FileKeySeconds(file)) {
+    double jointsOff[2] = {0, 0}, boundOff = 0; // at key times: rest then key, position added; bound vertices
+    const std::vector<double> keySeconds = FileKeySeconds(file);
+    for (double seconds : keySeconds) {
         const SourceTime at = sourceTime(seconds);
         const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
         const std::vector<Eigen::Affine3d> added = JointWorlds(file, seconds, KeyConvention::PositionAdded);
@@ -229,6 +231,10 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             source.NodeWorld(name, at.clip, at.seconds, &world);
             const Eigen::Affine3d expected = ToEigen(WithoutScale(world));
             const double near = jointTolerance(name);
+            jointsOff[0] = std::max(jointsOff[0], (restThenKey[static_cast<std::size_t>(j)].translation() -
+                                                   expected.translation()).norm());
+            jointsOff[1] = std::max(jointsOff[1],
+                                    (added[static_cast<std::size_t>(j)].translation() - expected.translation()).norm());
             EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, near))
                 << name << " at " << seconds << " s, rest then key";
             EXPECT_TRUE(SameFrame(added[static_cast<std::size_t>(j)], expected, near))
@@ -255,6 +261,7 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             const double off = (moved - Vec(posed[match].position)).norm();
             if (atStart[match].fullyBound && atStart[match].bone == bone) {
                 EXPECT_LE(off, tolerance) << "vertex " << v << " bound to " << bone << " at " << seconds << " s";
+                boundOff = std::max(boundOff, off);
                 ++boundChecked;
             } else {
                 blendedSum += off;
@@ -263,6 +270,25 @@ TEST_P(AnimatedFixture, playsAsTheSourceDoes) {
             }
         }
     }
+    // Between keys, halfway: measured, not held to the tolerance (the file
+    // interpolates its own keys, the source its own).
+    double betweenOff = 0;
+    for (std::size_t k = 0; k + 1 < keySeconds.size(); ++k) {
+        const double seconds = (keySeconds[k] + keySeconds[k + 1]) / 2;
+        const SourceTime at = sourceTime(seconds);
+        if (sourceTime(keySeconds[k]).clip != at.clip || sourceTime(keySeconds[k + 1]).clip != at.clip)
+            continue; // a gap between two clips
+        const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
+        for (int j : sourceJoints) {
+            aiMatrix4x4 world;
+            source.NodeWorld(FieldText(file.joints[static_cast<std::size_t>(j)].name), at.clip, at.seconds, &world);
+            betweenOff = std::max(betweenOff, (restThenKey[static_cast<std::size_t>(j)].translation() -
+                                               ToEigen(WithoutScale(world)).translation()).norm());
+        }
+    }
+    std::cout << "[ figures  ] " << GetParam() << ": joints off at most " << jointsOff[0] / size << " (rest then key), "
+              << jointsOff[1] / size << " (position added) of the model's size at key times, "
+              << betweenOff / size << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
     std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
               << blendedCount << " blended or merged vertex poses, mean distance "
               << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
