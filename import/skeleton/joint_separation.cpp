@@ -42,19 +42,19 @@ std::vector<bool> SkinNamedNodes(const ImportedScene& scene) {
     return named;
 }
 
+// A node's parent, or -1 where it comes later (SourcePose::World takes such
+// a parent as the world).
+NodeIndex ParentBefore(const ImportedScene& scene, NodeIndex node) {
+    const NodeIndex parent = scene.nodes[static_cast<std::size_t>(node)].parent;
+    return parent < node ? parent : -1;
+}
+
 // nodeToWorld of one node at a time, from its chain of locals (a parent
 // that comes later counts as the world, as SourcePose::World takes it).
 Affine WorldOf(const SourcePose& pose, int clip, double seconds, NodeIndex node) {
-    const std::vector<ImportedNode>& nodes = pose.Scene().nodes;
-    Affine world;
-    bool first = true;
-    for (NodeIndex n = node; n >= 0;) {
-        const Affine local = pose.Local(clip, n, seconds);
-        world = first ? local : local * world;
-        first = false;
-        const NodeIndex parent = nodes[static_cast<std::size_t>(n)].parent;
-        n = parent < n ? parent : -1;
-    }
+    Affine world = pose.Local(clip, node, seconds);
+    for (NodeIndex n = ParentBefore(pose.Scene(), node); n >= 0; n = ParentBefore(pose.Scene(), n))
+        world = pose.Local(clip, n, seconds) * world;
     return world;
 }
 
@@ -62,11 +62,11 @@ Affine WorldOf(const SourcePose& pose, int clip, double seconds, NodeIndex node)
 // chains up to (not including) their common ancestor.
 std::vector<NodeIndex> PathBetween(const ImportedScene& scene, NodeIndex a, NodeIndex b) {
     std::vector<NodeIndex> up;
-    for (NodeIndex n = a; n >= 0; n = scene.nodes[static_cast<std::size_t>(n)].parent < n ? scene.nodes[static_cast<std::size_t>(n)].parent : -1)
+    for (NodeIndex n = a; n >= 0; n = ParentBefore(scene, n))
         up.push_back(n);
     std::vector<NodeIndex> path;
     NodeIndex common = -1;
-    for (NodeIndex n = b; n >= 0; n = scene.nodes[static_cast<std::size_t>(n)].parent < n ? scene.nodes[static_cast<std::size_t>(n)].parent : -1) {
+    for (NodeIndex n = b; n >= 0; n = ParentBefore(scene, n)) {
         if (std::find(up.begin(), up.end(), n) != up.end()) {
             common = n;
             break;

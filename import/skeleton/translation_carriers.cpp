@@ -220,7 +220,8 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
             // Under a merged parent the carrier turns as the joint it hangs
             // from, and the joint turns back against it.
             Affine turn;
-            const bool turned = parentBone >= 0 && TurnToJointParent(bones.nodes[node], sourceParent, worldAtRest, &turn);
+            const bool turned =
+                parentBone >= 0 && TurnToJointParent(bones.nodes[node], sourceParent, worldAtRest, &turn);
             placed.bones.push_back(Carrier(bone, motion, offset, turned ? &turn : nullptr));
             ++placed.carriers;
             const Vec3d back{-offset[0], -offset[1], -offset[2]};

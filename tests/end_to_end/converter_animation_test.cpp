@@ -338,7 +338,7 @@ TEST(SameNamedBones, eachKeepsAJointOfItsOwn) {
 
 // A clip that morphs a mesh loses that part, which the file cannot hold,
 // with one note; the node's turn is kept.
-TEST(MorphingClip, saysOnceThatItsShapeChangesAreLeftOut) {
+TEST(MorphingClip, SaysOnceThatItsShapeChangesAreLeftOut) {
     TempDir dir;
     const ProgramRun run = RunProgram({kTestData + "/morph_clip.gltf", dir / "out.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;

@@ -73,7 +73,7 @@ ImportedScene Scene(const SeparationCase& c) {
 
 class JointSeparation : public ::testing::TestWithParam<SeparationCase> {};
 
-TEST_P(JointSeparation, movesOneOfTheTwoAndKeepsEveryOtherPlace) {
+TEST_P(JointSeparation, MovesOneOfTheTwoAndKeepsEveryOtherPlace) {
     const SeparationCase& c = GetParam();
     ImportedScene scene = Scene(c);
     const ImportedScene before = scene;
@@ -128,7 +128,7 @@ TEST_P(JointSeparation, movesOneOfTheTwoAndKeepsEveryOtherPlace) {
 
 // Both carry the skin's mesh: neither can step aside, and the note says
 // which bone is merged, into which, and how far off it leaves things.
-TEST(JointSeparationLimits, bonesThatCannotMoveAreMergedWithANote) {
+TEST(JointSeparationLimits, BonesThatCannotMoveAreMergedWithANote) {
     ImportedScene scene = Scene({"", true, true, true, -1});
     scene.nodes[kTurning].meshes = {0};
     const BoneSeparation separation = SeparateMergingBones(scene, {0});

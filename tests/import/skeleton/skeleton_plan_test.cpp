@@ -256,7 +256,7 @@ TEST_F(SkeletonPlanExport, aJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlik
 // A carrier whose source parent merges into a bone turned otherwise (a
 // still helper on a turning base) turns as that bone, the joint the
 // exporter hangs it from, and plays alike both ways.
-TEST_F(SkeletonPlanExport, aCarrierUnderAMergedParentDoesNotTurnAgainstItsJointsParent) {
+TEST_F(SkeletonPlanExport, ACarrierUnderAMergedParentDoesNotTurnAgainstItsJointsParent) {
     ImportedScene source;
     const std::int32_t root = AddNode(source, "root", -1, {0, 0, 0});
     const std::int32_t base = AddNode(source, "Base", root, {0, 1, 0});
@@ -446,7 +446,7 @@ TEST_F(SkeletonPlanExport, allClipsOnOneTimelineAFrameApart) {
 
 // A clip whose length falls between frames spans the frame after its end;
 // the next one still starts within two frames of that end.
-TEST(SkeletonPlan, theClipAfterOneOfAFractionalLengthStartsWithinTwoFramesOfItsEnd) {
+TEST(SkeletonPlan, TheClipAfterOneOfAFractionalLengthStartsWithinTwoFramesOfItsEnd) {
     ImportedScene source = WalkingScene();
     for (double frames : {10.0, 10.2, 10.5, 10.999}) {
         source.clips[0].durationSeconds = frames / 24;
@@ -513,7 +513,7 @@ TEST(SkeletonPlan, weightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCoun
 
 // A key whose pose cannot be written is left out, once per joint with its
 // times, naming the node (not its carrier).
-TEST(SkeletonPlan, keysLeftOutAreNamedByJointAndTime) {
+TEST(SkeletonPlan, KeysLeftOutAreNamedByJointAndTime) {
     ImportedScene source = WalkingScene();
     // The clip's ends lie between that key and the ones outside the clip.
     source.clips[0].channels[0].positions[1] = VectorKey(0.5, 3e31f, 1, 0.1f);
