@@ -25,6 +25,7 @@
 namespace {
 
 const std::string kModels = MS3D_MODELS_DIR;
+const std::string kTestData = MS3D_TEST_DATA_DIR;
 
 // A vertex's joints and weights as the format publishes them: each byte over
 // 255, weights[0] for the vertex's own boneId, [1] and [2] for boneIds[0]
@@ -59,8 +60,9 @@ struct Deviation {
 };
 
 struct SkinnedCase {
-    const char* file; // in the shared models
+    const char* file; // in the shared models, or with ours in tests/data
     const char* clip; // --clip, or "" for the first
+    bool ours = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const SkinnedCase& c) { return os << c.file << " " << c.clip; }
@@ -81,7 +83,7 @@ double Nearest(const std::vector<std::size_t>& candidates, const std::vector<Sou
 }
 
 TEST_P(BlendedSkin, followsTheSourcesSkinningAtEveryKey) {
-    const std::string input = kModels + "/" + GetParam().file;
+    const std::string input = (GetParam().ours ? kTestData : kModels) + "/" + GetParam().file;
     const std::string output = dir / "out.ms3d";
     std::vector<std::string> args = {"--all", input, output};
     if (GetParam().clip[0])
@@ -162,6 +164,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
                                            SkinnedCase{"fbx/animation_with_skeleton.fbx", ""},
                                            SkinnedCase{"x/anim_test.x", ""},
                                            // Its still root joint and animated joint share a place.
-                                           SkinnedCase{"gltf/simple_skin.gltf", ""}));
+                                           SkinnedCase{"gltf/simple_skin.gltf", ""},
+                                           // Bones that share a place at time 0 and move, or bind, apart.
+                                           SkinnedCase{"fbx/huesitos.fbx", ""},
+                                           SkinnedCase{"mdl/unnamed_bones.mdl", ""},
+                                           SkinnedCase{"zero_offset_joints.bvh", "", true},
+                                           // (colocated_binds.gltf turns 30 degrees between keys, and a bone
+                                           // set aside adds keys between them, where Irrlicht's interpolation
+                                           // of the turn parts from the slerp of the source and of the file:
+                                           // up to 0.65% there. Its joints and vertices are checked against
+                                           // the source in converter_animation_test.cpp.)
+                                           SkinnedCase{"split_transform_keys.gltf", "", true}));
 
 } // namespace
