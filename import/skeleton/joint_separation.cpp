@@ -320,6 +320,8 @@ std::string Number(const char* format, double value) {
 // The share of the model's size as a percentage, in few digits.
 std::string Percent(double length, double size) {
     const double percent = size > 0 ? 100 * length / size : 0;
+    if (!std::isfinite(percent))
+        return "an unknown share";
     if (percent < 1e-4)
         return "less than 0.0001%";
     return Number(percent < 10 ? "%.2g" : "%.0f", percent) + "%";
@@ -426,6 +428,11 @@ std::vector<std::string> SeparationNotes(const BoneSeparation& separation) {
                         (separation.largestChord < 1e-6 * separation.modelSize ? "" : "at most ") +
                         Percent(separation.largestChord, separation.modelSize) +
                         " of the model's size), so that every bone keeps a joint and motion of its own");
-    notes.insert(notes.end(), separation.merged.begin(), separation.merged.end());
+    // A few bones by name say enough; the rest in one line.
+    const std::size_t named = std::min<std::size_t>(separation.merged.size(), 3);
+    notes.insert(notes.end(), separation.merged.begin(), separation.merged.begin() + static_cast<long>(named));
+    if (separation.merged.size() > named)
+        notes.push_back(std::to_string(separation.merged.size() - named) +
+                        " more bones share a place with another bone at time 0 and are merged likewise");
     return notes;
 }

@@ -12,16 +12,17 @@
 // stays far inside what anyone sees.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "import/imported_scene.h"
 
 struct BoneSeparation {
-    std::size_t moved = 0;         // bones set aside
-    double largestOffset = 0;      // the farthest any was set aside
-    double largestChord = 0;       // at most this far off the source between keys (its own motion's chord)
-    double modelSize = 0;          // the bounding-box diagonal at rest
+    std::size_t moved = 0;    // bones set aside
+    double largestOffset = 0; // the farthest any was set aside
+    double largestChord = 0;  // what a turning one's keys leave off the source between them, at the most
+    double modelSize = 0;     // the bounding-box diagonal at rest
     // Bones still merged although that loses their motion, one line each.
     std::vector<std::string> merged;
 };
@@ -31,5 +32,6 @@ struct BoneSeparation {
 BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>& clips);
 
 // The notes the separation gives the user: one summary line for the bones
-// set aside (a change nobody sees), one per bone still merged.
+// set aside (a change nobody sees), one for each of the first few bones
+// still merged and one for the rest.
 std::vector<std::string> SeparationNotes(const BoneSeparation& separation);
