@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "import/skeleton/bind_pose.h"
 #include "import/skeleton/bone_choice.h"
@@ -311,6 +313,164 @@ void MoveAside(ImportedScene& scene, NodeIndex node, const Vec3d& offset, double
     }
 }
 
+// Whether every key of a list holds the same value as the node's own part
+// (no list: the own part): that part never changes.
+bool SameRotations(const std::vector<ImportedRotationKey>& keys, const Quatd& own) {
+    for (const ImportedRotationKey& key : keys) {
+        const Quatd q = Normalized({key.wxyz[0], key.wxyz[1], key.wxyz[2], key.wxyz[3]});
+        if (TurnBetween(q, own) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
+bool SameVectors(const std::vector<ImportedVectorKey>& keys, const Vec3d& own, double tolerance) {
+    for (const ImportedVectorKey& key : keys)
+        if (Distance({key.value[0], key.value[1], key.value[2]}, own) > tolerance)
+            return false;
+    return true;
+}
+
+// Whether a node's rotation (or translation, or scale) is the same in every
+// clip and at every time.
+struct StillParts {
+    bool rotation = true, translation = true, scale = true;
+};
+
+StillParts StillPartsOf(const ImportedScene& scene, NodeIndex node, double size) {
+    Vec3d t{}, scale{};
+    Quatd r;
+    DecomposeTRS(AffineFromRows(&scene.nodes[static_cast<std::size_t>(node)].nodeToParent.m[0][0]), &t, &r, &scale);
+    StillParts still;
+    for (const ImportedClip& clip : scene.clips)
+        for (const ImportedChannel& channel : clip.channels)
+            if (channel.node == node) {
+                still.rotation = still.rotation && SameRotations(channel.rotations, r);
+                still.translation = still.translation && SameVectors(channel.positions, t, 1e-9 * size);
+                still.scale = still.scale && SameVectors(channel.scales, scale, 1e-9);
+            }
+    still.scale = still.scale && Distance(scale, {1, 1, 1}) < 1e-9;
+    return still;
+}
+
+// A node fuses into its only child when it carries nothing of its own (no
+// mesh, no skin names it, no camera or light, not the scene's root) and
+// sits where the child does: the child's transform becomes the product of
+// the two, keyed at the times of both. That product plays between keys as
+// the two do when the node neither scales nor turns, or when the child
+// neither turns nor leaves the node's place: only then.
+bool Fusable(const ImportedScene& scene, const std::vector<bool>& skinNamed, const std::vector<Affine>& worldAtZero,
+             NodeIndex node, NodeIndex child, double size) {
+    const ImportedNode& upper = scene.nodes[static_cast<std::size_t>(node)];
+    if (node <= 0 || !upper.meshes.empty() || skinNamed[static_cast<std::size_t>(node)] || upper.cameraOrLight)
+        return false;
+    if (Distance(worldAtZero[static_cast<std::size_t>(node)].Translation(),
+                 worldAtZero[static_cast<std::size_t>(child)].Translation()) >= kMergeDistance)
+        return false;
+    const StillParts above = StillPartsOf(scene, node, size), below = StillPartsOf(scene, child, size);
+    if (!above.scale)
+        return false;
+    if (above.rotation)
+        return true;
+    Vec3d t{}, scale{};
+    Quatd r;
+    DecomposeTRS(AffineFromRows(&scene.nodes[static_cast<std::size_t>(child)].nodeToParent.m[0][0]), &t, &r, &scale);
+    return below.rotation && below.translation && Distance(t, {0, 0, 0}) < 1e-9 * size;
+}
+
+// The child's own transform and keys become the node's times its own; the
+// node keeps no keys and no child, so it is no bone any more.
+void Fuse(ImportedScene& scene, NodeIndex node, NodeIndex child) {
+    std::vector<std::pair<std::size_t, ImportedChannel>> fused; // (clip, the child's new channel)
+    {
+        const SourcePose pose(scene);
+        for (std::size_t c = 0; c < scene.clips.size(); ++c) {
+            const ImportedChannel* above = pose.Channel(static_cast<int>(c), node);
+            const ImportedChannel* below = pose.Channel(static_cast<int>(c), child);
+            if (!above && !below)
+                continue;
+            std::vector<double> times;
+            for (const ImportedChannel* channel : {above, below}) {
+                if (!channel)
+                    continue;
+                for (const auto& k : channel->positions)
+                    times.push_back(k.seconds);
+                for (const auto& k : channel->rotations)
+                    times.push_back(k.seconds);
+                for (const auto& k : channel->scales)
+                    times.push_back(k.seconds);
+            }
+            std::sort(times.begin(), times.end());
+            times.erase(std::unique(times.begin(), times.end()), times.end());
+            ImportedChannel channel;
+            channel.node = child;
+            const bool scales = below && !below->scales.empty();
+            for (double t : times) {
+                Vec3d at{}, scale{};
+                Quatd turn;
+                DecomposeTRS(pose.Local(static_cast<int>(c), node, t) * pose.Local(static_cast<int>(c), child, t), &at,
+                             &turn, &scale);
+                channel.positions.push_back({t, {static_cast<float>(at[0]), static_cast<float>(at[1]),
+                                                 static_cast<float>(at[2])}});
+                channel.rotations.push_back({t, {static_cast<float>(turn.w), static_cast<float>(turn.x),
+                                                 static_cast<float>(turn.y), static_cast<float>(turn.z)}});
+                if (scales)
+                    channel.scales.push_back({t, {static_cast<float>(scale[0]), static_cast<float>(scale[1]),
+                                                  static_cast<float>(scale[2])}});
+            }
+            fused.push_back({c, std::move(channel)});
+        }
+    }
+    for (ImportedClip& clip : scene.clips)
+        clip.channels.erase(std::remove_if(clip.channels.begin(), clip.channels.end(),
+                                           [&](const ImportedChannel& k) { return k.node == node || k.node == child; }),
+                            clip.channels.end());
+    for (auto& entry : fused)
+        scene.clips[entry.first].channels.push_back(std::move(entry.second));
+    ImportedNode& below = scene.nodes[static_cast<std::size_t>(child)];
+    const ImportedNode& above = scene.nodes[static_cast<std::size_t>(node)];
+    AffineToRows(AffineFromRows(&above.nodeToParent.m[0][0]) * AffineFromRows(&below.nodeToParent.m[0][0]),
+                 &below.nodeToParent.m[0][0]);
+    below.parent = above.parent;
+}
+
+// Fuses every such node whose merge with its child would lose something;
+// returns how many.
+std::size_t FuseEmptyNodes(ImportedScene& scene, const std::vector<int>& clips, const std::vector<bool>& skinNamed,
+                           double size) {
+    std::size_t fusedCount = 0;
+    const int firstClip = clips.empty() ? -1 : clips.front();
+    const std::size_t n = scene.nodes.size();
+    std::vector<std::size_t> children(n, 0);
+    std::vector<NodeIndex> onlyChild(n, -1);
+    for (std::size_t m = 0; m < n; ++m) {
+        const NodeIndex parent = scene.nodes[m].parent;
+        if (parent >= 0 && static_cast<std::size_t>(parent) < m) {
+            ++children[static_cast<std::size_t>(parent)];
+            onlyChild[static_cast<std::size_t>(parent)] = static_cast<NodeIndex>(m);
+        }
+    }
+    // A fusion keeps every node's world and bind where it was; only the
+    // channels change, and with them the pose.
+    std::unique_ptr<SourcePose> pose = std::make_unique<SourcePose>(scene);
+    const std::vector<Affine> worldAtZero = pose->World(firstClip, 0);
+    const std::vector<Affine> bindWorld = FindBindPose(scene).world;
+    for (std::size_t node = 1; node < n; ++node) {
+        if (children[node] != 1)
+            continue;
+        const NodeIndex child = onlyChild[node];
+        if (!Fusable(scene, skinNamed, worldAtZero, static_cast<NodeIndex>(node), child, size))
+            continue;
+        if (!skinNamed[static_cast<std::size_t>(child)] &&
+            MergeLoss(scene, *pose, clips, bindWorld, static_cast<NodeIndex>(node), child, size) <= kMotionShare * size)
+            continue;
+        Fuse(scene, static_cast<NodeIndex>(node), child);
+        pose = std::make_unique<SourcePose>(scene);
+        ++fusedCount;
+    }
+    return fusedCount;
+}
+
 std::string Number(const char* format, double value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
@@ -340,6 +500,7 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
     }
     const double size = std::max(outcome.modelSize, 1e-12);
     const double chord = kChordShare * size;
+    outcome.fused = FuseEmptyNodes(scene, clips, skinNamed, size);
     std::vector<bool> hopeless(scene.nodes.size(), false); // merged, and neither of the two can move
     // A bone moved aside can free a third one that sat on the same place,
     // and a stand-in moved aside leaves the others on its place to sort out
@@ -420,6 +581,12 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
 
 std::vector<std::string> SeparationNotes(const BoneSeparation& separation) {
     std::vector<std::string> notes;
+    if (separation.fused > 0)
+        notes.push_back(std::to_string(separation.fused) +
+                        (separation.fused == 1 ? " node that carries nothing of its own sits"
+                                               : " nodes that carry nothing of their own sit") +
+                        " where its only child does; each became one joint with its child, named after the child, "
+                        "which plays both motions");
     if (separation.moved > 0)
         notes.push_back(std::to_string(separation.moved) + (separation.moved == 1 ? " bone shares" : " bones share") +
                         " a place with another bone at time 0; each was set at most " +

@@ -9,7 +9,10 @@
 // bones keep joints of their own. A bone that turns keeps its pivot on the
 // circle its rotation draws: its position keys carry the offset turned as
 // it turns, at every key time and often enough between that the chord
-// stays far inside what anyone sees.
+// stays far inside what anyone sees. Before that, a node that carries
+// nothing of its own on the place of its only child is fused into the
+// child where the product of the two plays as they do, between keys too:
+// one joint, named after the child, keyed with both motions.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include "import/imported_scene.h"
 
 struct BoneSeparation {
+    std::size_t fused = 0;    // empty nodes fused into their only child
     std::size_t moved = 0;    // bones set aside
     double largestOffset = 0; // the farthest any was set aside
     double largestChord = 0;  // what a turning one's keys leave off the source between them, at the most
@@ -31,7 +35,7 @@ struct BoneSeparation {
 // scene.clips; the first poses time 0).
 BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>& clips);
 
-// The notes the separation gives the user: one summary line for the bones
-// set aside (a change nobody sees), one for each of the first few bones
-// still merged and one for the rest.
+// The notes the separation gives the user: one summary line for the nodes
+// fused, one for the bones set aside (a change nobody sees), one for each
+// of the first few bones still merged and one for the rest.
 std::vector<std::string> SeparationNotes(const BoneSeparation& separation);

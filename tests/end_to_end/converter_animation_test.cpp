@@ -378,6 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            FixtureCase{"zero_offset_joints.bvh", "all", true},
                                            FixtureCase{"nested_pivot_nodes.gltf", "all", true},
                                            FixtureCase{"split_transform_keys.gltf", "all", true},
+                                           FixtureCase{"split_transform_empty_mover.gltf", "all", true},
                                            FixtureCase{"colocated_binds.gltf", "all", true}));
 
 } // namespace

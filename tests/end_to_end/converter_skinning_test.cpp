@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
                                            // of the turn parts from the slerp of the source and of the file:
                                            // up to 0.65% there. Its joints and vertices are checked against
                                            // the source in converter_animation_test.cpp.)
-                                           SkinnedCase{"split_transform_keys.gltf", "", true}));
+                                           SkinnedCase{"split_transform_keys.gltf", "", true},
+                                           SkinnedCase{"split_transform_empty_mover.gltf", "", true}));
 
 } // namespace

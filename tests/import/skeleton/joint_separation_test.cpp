@@ -143,6 +143,57 @@ TEST(JointSeparationLimits, BonesThatCannotMoveAreMergedWithANote) {
     EXPECT_EQ(SeparationNotes(separation), separation.merged);
 }
 
+// A node that carries nothing and only moves, on the place of its only
+// child that only turns: the two become one node with both motions, and
+// the node is no bone any more.
+TEST(JointFusion, AnEmptyMovingNodeFusesIntoItsTurningChild) {
+    ImportedScene scene;
+    scene.nodes.resize(3);
+    scene.nodes[0].name = "root";
+    scene.nodes[1].name = "mover";
+    scene.nodes[1].parent = 0;
+    scene.nodes[1].nodeToParent.m[1][3] = 1;
+    scene.nodes[2].name = "turner";
+    scene.nodes[2].parent = 1;
+    ImportedClip clip;
+    clip.durationSeconds = 1;
+    ImportedChannel mover, turner;
+    mover.node = 1;
+    mover.positions = {{0, {0, 1, 0}}, {0.5, {1, 1, 0}}, {1, {1, 2, 0}}};
+    turner.node = 2;
+    turner.rotations = {{0, {1, 0, 0, 0}}, {1, {0.7071068f, 0, 0, 0.7071068f}}};
+    clip.channels = {mover, turner};
+    scene.clips.push_back(clip);
+    const ImportedScene before = scene;
+
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    EXPECT_EQ(separation.fused, 1u);
+    EXPECT_EQ(separation.moved, 0u);
+    EXPECT_EQ(scene.nodes[2].parent, 0);
+    const SourcePose was(before), is(scene);
+    for (double seconds : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+        const Affine oldWorld = was.World(0, seconds)[2], newWorld = is.World(0, seconds)[2];
+        EXPECT_LT(Distance(oldWorld.Translation(), newWorld.Translation()), 1e-6) << seconds << " s";
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LT(Distance(oldWorld.Axis(axis), newWorld.Axis(axis)), 1e-6) << seconds << " s";
+    }
+    const BoneChoice choice = ChooseBones(scene, is.World(0, 0));
+    EXPECT_FALSE(choice.nodes[1].bone);
+    EXPECT_TRUE(choice.nodes[2].ownJoint);
+    EXPECT_EQ(SeparationNotes(separation).front().rfind("1 node that carries nothing of its own sits where its only "
+                                                        "child does",
+                                                        0),
+              0u);
+
+    // Both turning: the product would not play as the two do between keys,
+    // so the child is set aside instead.
+    ImportedScene both = before;
+    both.clips[0].channels[0].rotations = {{0, {1, 0, 0, 0}}, {1, {0.7071068f, 0.7071068f, 0, 0}}};
+    const BoneSeparation apart = SeparateMergingBones(both, {0});
+    EXPECT_EQ(apart.fused, 0u);
+    EXPECT_EQ(apart.moved, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, JointSeparation,
                          ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, kStill},
                                            // Bones that share a place and move alike: merging loses nothing.
