@@ -93,7 +93,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
     const std::string unplaced = PlaceUnplacedMeshes(conversion.source);
     const GroupJoining joining = JoinGroupsToFit(conversion.source);
     conversion.simplification = SimplifyToFit(conversion.source, choices.meshBudget, choices.simplify);
-    const std::vector<std::string> separated = SeparateMergingBones(conversion.source, clips);
+    const BoneSeparation separated = SeparateMergingBones(conversion.source, clips);
     SkeletonPlan skeleton = PlanSkeleton(conversion.source, clips, choices.framesPerSecond, choices.vertexWeights);
     GiveRestKeys(skeleton);
     if (!skeleton.error.empty()) {
@@ -115,7 +115,7 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
         conversion.warnings.push_back(simplified);
     Append(conversion.warnings, conversion.summary.warnings);
     Append(conversion.warnings, SkeletonNotes(skeleton, conversion.source));
-    Append(conversion.warnings, separated);
+    Append(conversion.warnings, SeparationNotes(separated));
     // A file with no mesh and no bone gives the exporter nothing to write.
     if (!conversion.summary.HasContent()) {
         bool triangles = false;

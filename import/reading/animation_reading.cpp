@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <assimp/scene.h>
 
@@ -105,4 +107,28 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
     if (droppedKeys > 0)
         scene.warnings.push_back(std::to_string(droppedKeys) +
                                  " animation keys left out: their time or value is not a number");
+    // Clips that change meshes' shapes (morph targets, vertex animation):
+    // the file holds bones' motion only. Said once, naming the first few.
+    std::vector<std::string> morphing;
+    std::size_t morphingClips = 0;
+    for (std::size_t a = 0; a < clips; ++a) {
+        const aiAnimation& animation = *source.mAnimations[a];
+        if (animation.mNumMorphMeshChannels == 0 && animation.mNumMeshChannels == 0)
+            continue;
+        ++morphingClips;
+        if (morphing.size() < 3)
+            morphing.push_back("'" + std::string(animation.mName.C_Str()) + "'");
+    }
+    if (morphingClips > 0) {
+        std::string names;
+        for (std::size_t i = 0; i < morphing.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == morphing.size() && morphingClips == morphing.size() ? " and " : ", ") +
+                     morphing[i];
+        if (morphingClips > morphing.size())
+            names += " and " + std::to_string(morphingClips - morphing.size()) + " more";
+        scene.warnings.push_back(std::string(morphingClips == 1 ? "clip " : "clips ") + names +
+                                 (morphingClips == 1 ? " changes" : " change") +
+                                 " the shapes of meshes (morph targets or vertex animation), which the file cannot "
+                                 "hold: those changes are left out, the bones' motion kept");
+    }
 }

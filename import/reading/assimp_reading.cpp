@@ -9,7 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
@@ -81,10 +84,50 @@ std::string FileStem(const std::string& path) {
     return name;
 }
 
+// Each node's parent, as the children lists give it, except where a node's
+// own parent pointer names another node of the tree: Half-Life's reader lists
+// a whole skeleton as children of one node while each bone's parent pointer,
+// and its transform, name the bone it hangs from. The pointer wins unless it
+// would hang the node below itself.
+struct NodeParents {
+    std::unordered_map<const aiNode*, const aiNode*> parent;
+    std::unordered_map<const aiNode*, std::vector<const aiNode*>> adopted; // by parent, in the order met
+};
+
+NodeParents FindParents(const aiNode* root) {
+    NodeParents found;
+    std::vector<const aiNode*> order;
+    std::vector<std::pair<const aiNode*, const aiNode*>> stack = {{root, nullptr}};
+    while (!stack.empty()) {
+        const auto [node, parent] = stack.back();
+        stack.pop_back();
+        if (!node || found.parent.count(node))
+            continue;
+        found.parent[node] = parent;
+        order.push_back(node);
+        for (unsigned i = node->mNumChildren; i-- > 0;)
+            stack.push_back({node->mChildren[i], node});
+    }
+    for (const aiNode* node : order) {
+        const aiNode* said = node->mParent;
+        if (!said || said == found.parent[node] || !found.parent.count(said))
+            continue;
+        bool below = false;
+        for (const aiNode* up = said; up && !below; up = found.parent[up])
+            below = up == node;
+        if (below)
+            continue;
+        found.parent[node] = said;
+        found.adopted[said].push_back(node);
+    }
+    return found;
+}
+
 // Nodes depth first, parents before children. A node met twice (a hierarchy
 // that loops or shares a subtree) is taken once, so the walk always ends.
-void CollectNodes(const aiNode* node, std::int32_t parent, const std::set<std::string>& camerasAndLights,
-                  std::unordered_set<const aiNode*>& visited, ImportedScene& scene) {
+void CollectNodes(const aiNode* node, std::int32_t parent, const NodeParents& parents,
+                  const std::set<std::string>& camerasAndLights, std::unordered_set<const aiNode*>& visited,
+                  ImportedScene& scene) {
     if (!node || !visited.insert(node).second)
         return;
     ImportedNode imported;
@@ -98,8 +141,15 @@ void CollectNodes(const aiNode* node, std::int32_t parent, const std::set<std::s
     imported.cameraOrLight = camerasAndLights.count(imported.name) > 0;
     const auto index = static_cast<std::int32_t>(scene.nodes.size());
     scene.nodes.push_back(std::move(imported));
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
-        CollectNodes(node->mChildren[i], index, camerasAndLights, visited, scene);
+    for (unsigned i = 0; i < node->mNumChildren; ++i) {
+        const auto child = parents.parent.find(node->mChildren[i]);
+        if (child == parents.parent.end() || child->second == node)
+            CollectNodes(node->mChildren[i], index, parents, camerasAndLights, visited, scene);
+    }
+    const auto adopted = parents.adopted.find(node);
+    if (adopted != parents.adopted.end())
+        for (const aiNode* child : adopted->second)
+            CollectNodes(child, index, parents, camerasAndLights, visited, scene);
 }
 
 // Triangles only: points and lines are counted into *dropped, and so are
@@ -255,7 +305,7 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
     for (unsigned i = 0; i < source->mNumLights; ++i)
         camerasAndLights.insert(source->mLights[i]->mName.C_Str());
     std::unordered_set<const aiNode*> visited;
-    CollectNodes(source->mRootNode, -1, camerasAndLights, visited, scene);
+    CollectNodes(source->mRootNode, -1, FindParents(source->mRootNode), camerasAndLights, visited, scene);
 
     for (unsigned a = 0; a < source->mNumAnimations; ++a) {
         const aiAnimation& animation = *source->mAnimations[a];

@@ -118,10 +118,12 @@ std::vector<NodeTimes> OwnTimes(const SourcePose& pose, const std::vector<Placed
     return own;
 }
 
-// Bones whose scale keys change their size in some placed clip.
+// Bones whose scale keys change their size in some placed clip, and per
+// node how far from its own scale they take it (into change).
 std::size_t CountScaledBones(const SourcePose& pose, const std::vector<PlacedClip>& clips,
-                             const std::vector<ChosenNode>& nodes) {
+                             const std::vector<ChosenNode>& nodes, std::vector<double>& change) {
     std::size_t scaled = 0;
+    change.assign(nodes.size(), -1);
     for (std::size_t node = 0; node < nodes.size(); ++node) {
         if (!nodes[node].bone)
             continue;
@@ -135,7 +137,22 @@ std::size_t CountScaledBones(const SourcePose& pose, const std::vector<PlacedCli
                 for (int c = 0; c < 3; ++c)
                     scales = scales || std::fabs(key.value[c] - first[c]) > 1e-5 * std::max(1.0f, std::fabs(first[c]));
         }
-        scaled += scales ? 1 : 0;
+        if (!scales)
+            continue;
+        ++scaled;
+        change[node] = 0;
+        Vec3d own{}, t{};
+        Quatd r;
+        DecomposeTRS(pose.Local(-1, static_cast<NodeIndex>(node), 0), &t, &r, &own);
+        for (const PlacedClip& clip : clips) {
+            const ImportedChannel* channel = pose.Channel(clip.clip, static_cast<NodeIndex>(node));
+            if (!channel)
+                continue;
+            for (const ImportedVectorKey& key : channel->scales)
+                for (std::size_t c = 0; c < 3; ++c)
+                    if (std::fabs(own[c]) > 0 && std::isfinite(key.value[c]))
+                        change[node] = std::max(change[node], std::fabs(key.value[c] / own[c] - 1));
+        }
     }
     return scaled;
 }
@@ -299,7 +316,7 @@ KeySampling SampleKeys(const ImportedScene& scene, const SourcePose& pose, const
     KeySampling sampling;
     const std::vector<NodeTimes> own =
         OwnTimes(pose, clips, bones.nodes, DeparturesFromRest(scene, pose, bones.nodes, worldAtRest));
-    sampling.scaledBones = CountScaledBones(pose, clips, bones.nodes);
+    sampling.scaledBones = CountScaledBones(pose, clips, bones.nodes, sampling.scaleChange);
     const std::vector<NodeSamples> samples = SampleTimes(scene, clips.size(), bones.nodes, own);
     sampling.nodes.assign(scene.nodes.size(), SampledNode{});
     EvaluateKeys(scene, pose, clips, bones.nodes, samples, worldAtRest, sampling.nodes);

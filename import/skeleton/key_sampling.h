@@ -23,6 +23,9 @@ struct SampledNode {
 struct KeySampling {
     std::vector<SampledNode> nodes; // indexed like ImportedScene::nodes; empty for a node that is no bone
     std::size_t scaledBones = 0;    // bones whose scale the clips change (the file cannot)
+    // Per node: how far the clips change its scale from its own at the most,
+    // as a share of it (0.5: half as large again); -1 for a node not counted above.
+    std::vector<double> scaleChange;
 };
 
 // A bone that some placed clip turns (or moves) is sampled for rotation (or

@@ -18,9 +18,11 @@ struct BlendedVertex {
 };
 
 // Weights that are not numbers, negative, past the mesh's vertices or on a
-// bone naming no bone node are left out and counted into *dropped.
+// bone naming no bone node are left out and counted into *dropped, and by
+// why into *why.
 std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector<ChosenNode>& nodes,
-                                     const std::vector<Affine>& worldAtRest, std::size_t* dropped) {
+                                     const std::vector<Affine>& worldAtRest, std::size_t* dropped,
+                                     DroppedWeights* why) {
     const std::size_t count = mesh.positions.size();
     std::vector<BlendedVertex> blended(count);
     for (const ImportedSkinBone& bone : mesh.skin) {
@@ -32,6 +34,20 @@ std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector
         for (const ImportedVertexWeight& w : bone.weights) {
             if (!named || !(w.weight >= 0) || !std::isfinite(w.weight) || w.vertex >= count) {
                 ++*dropped;
+                if (!named) {
+                    ++why->unnamed;
+                    // A few names say enough.
+                    if (why->unnamedBones.size() < 4 &&
+                        std::find(why->unnamedBones.begin(), why->unnamedBones.end(), bone.name) ==
+                            why->unnamedBones.end())
+                        why->unnamedBones.push_back(bone.name);
+                } else if (!std::isfinite(w.weight)) {
+                    ++why->notNumbers;
+                } else if (!(w.weight >= 0)) {
+                    ++why->negative;
+                } else {
+                    ++why->pastVertices;
+                }
                 continue;
             }
             const auto& v = mesh.positions[w.vertex];
@@ -77,7 +93,7 @@ PlannedMesh PoseMesh(const ImportedScene& scene, std::size_t node, std::uint32_t
     PlannedMesh planned;
     planned.node = static_cast<NodeIndex>(node);
     planned.mesh = meshIndex;
-    std::vector<BlendedVertex> blended = BlendSkin(mesh, nodes, worldAtRest, &planned.droppedWeights);
+    std::vector<BlendedVertex> blended = BlendSkin(mesh, nodes, worldAtRest, &planned.droppedWeights, &planned.dropped);
     const bool skinned =
         std::any_of(blended.begin(), blended.end(), [](const BlendedVertex& v) { return !v.weights.empty(); });
     const NodeIndex mover = NearestAnimatedBone(scene, nodes, static_cast<NodeIndex>(node));

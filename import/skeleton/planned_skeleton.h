@@ -10,7 +10,7 @@
 // unscaled (the file's joints carry rotation and translation only) and
 // relative to its parent bone; a top bone's are relative to the world.
 // Times are seconds on the output timeline: the first chosen clip starts at
-// 0, each next one a frame after the previous one ends.
+// 0, each next one within two frames of the previous one's end.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,15 @@ struct PlannedWeight {
     float weight = 0;       // normalised: a vertex's weights sum to 1
 };
 
+// Bone weights a skin gives that the plan leaves out, by why.
+struct DroppedWeights {
+    std::size_t notNumbers = 0;   // not a number, or infinite
+    std::size_t negative = 0;
+    std::size_t pastVertices = 0; // naming a vertex the mesh does not have
+    std::size_t unnamed = 0;      // of a bone that names no node
+    std::vector<std::string> unnamedBones; // the first few of those bones' names, each once
+};
+
 // A mesh of a node that the skeleton moves: skinned (worldPositions and
 // weights per source vertex) or bound whole to one bone (rigidBone).
 struct PlannedMesh {
@@ -62,6 +71,7 @@ struct PlannedMesh {
     std::vector<std::vector<PlannedWeight>> weights; // per vertex; empty when not skinned
     std::int32_t rigidBone = -1;                     // index into bones, or -1
     std::size_t droppedWeights = 0;                  // NaN, negative, naming no node, or past the mesh's vertices
+    DroppedWeights dropped;                          // the same, by why
 };
 
 // A chosen clip on the timeline.
@@ -71,6 +81,18 @@ struct PlacedClip {
     double durationSeconds = 0;
     long firstFrame = 0;       // frames at the chosen rate, 0 at time 0
     long lastFrame = 0;
+};
+
+// A joint's keys left out because their pose is not a usable number.
+struct DroppedKeys {
+    std::string joint;            // the bone's name
+    std::vector<double> seconds;  // on the timeline, ascending, each once
+};
+
+// A node whose scale the clips change, which the file cannot hold.
+struct ScaledNode {
+    std::string name;
+    double largestLoss = 0; // how far it puts anything off the source at the most, by its own scale
 };
 
 struct SkeletonPlan {
@@ -85,6 +107,8 @@ struct SkeletonPlan {
     std::size_t carriers = 0;
     double modelSize = 0;                  // bounding-box diagonal at rest
     std::size_t droppedKeys = 0;           // keys whose pose is not a usable number (their neighbours interpolate)
+    std::vector<DroppedKeys> droppedKeyTimes; // the same, per joint
+    std::vector<ScaledNode> scaled;        // the bones the clips scale, the largest loss first
     std::vector<std::string> bindWarnings; // joints two skins bind differently, one line each
     // Why the skeleton cannot be written at all: a bone whose rest pose is
     // not a number or out of range. Empty when it can; when not, nothing

@@ -22,6 +22,7 @@ SkeletonPlan PlanSkeleton(const ImportedScene& scene, const std::vector<int>& cl
                           bool fitKeptWeights = false);
 
 // The notes the plan gives the user, one line each: joints bound
-// differently by two skins, weights left out per mesh, a timeline cut at the
-// host's last time, bones the clips scale.
+// differently by two skins, weights left out per mesh (how many, and why),
+// a timeline cut at the host's last time, keys left out per joint (at which
+// times), the bones the clips scale (and how far that leaves the model off).
 std::vector<std::string> SkeletonNotes(const SkeletonPlan& plan, const ImportedScene& scene);

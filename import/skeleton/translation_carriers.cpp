@@ -108,8 +108,9 @@ Vec3d CarrierOffset(const JointPlace& atRest, const JointPlace& atZero, double o
 }
 
 // The carrier of bone, offset away from it: no rotation against the
-// parent, the moves as its position keys.
-PlannedBone Carrier(const PlannedBone& bone, const BoneMotion& motion, const Vec3d& offset) {
+// parent joint (turn: that joint's frame in the parent bone's), the moves
+// as its position keys.
+PlannedBone Carrier(const PlannedBone& bone, const BoneMotion& motion, const Vec3d& offset, const Affine* turn) {
     PlannedBone carrier;
     carrier.name = bone.name + "_move";
     carrier.node = bone.node;
@@ -118,7 +119,7 @@ PlannedBone Carrier(const PlannedBone& bone, const BoneMotion& motion, const Vec
     Vec3d restAt = motion.restLocal.Translation();
     for (int c = 0; c < 3; ++c)
         restAt[c] += offset[c];
-    carrier.restLocal = Translation(restAt);
+    carrier.restLocal = turn ? Translation(restAt) * *turn : Translation(restAt);
     for (PlannedPositionKey key : motion.moves) {
         for (int c = 0; c < 3; ++c)
             key.position[c] += offset[c];
@@ -151,6 +152,19 @@ BoneMotion MotionOf(const ImportedScene& scene, std::size_t node, std::int32_t p
     for (const PlannedRotationKey& key : sampled.rotations)
         motion.turnTimes.push_back(key.seconds);
     return motion;
+}
+
+// Where a merge hangs a joint under a bone other than its source parent
+// (parentNode), the turn at rest from the parent's frame to that bone's;
+// false when the two are one. The exporter merges only bones that stay put
+// against each other, so the turn holds at every time.
+bool TurnToJointParent(const ChosenNode& chosen, std::int32_t parentNode, const std::vector<Affine>& worldAtRest,
+                       Affine* turn) {
+    if (chosen.jointParent < 0 || parentNode < 0 || chosen.jointParent == parentNode)
+        return false;
+    *turn = RotationPart(Inverse(WithoutScale(worldAtRest[static_cast<std::size_t>(parentNode)])) *
+                         WithoutScale(worldAtRest[static_cast<std::size_t>(chosen.jointParent)]));
+    return true;
 }
 
 // A joint of its own that moves and turns against its joint's parent at
@@ -203,11 +217,22 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
         } else {
             const Vec3d offset = CarrierOffset(PlaceOf(scene, parentBone, worldAtRest, node),
                                                PlaceOf(scene, parentBone, worldAtZero, node), offsetLength, taken);
-            placed.bones.push_back(Carrier(bone, motion, offset));
+            // Under a merged parent the carrier turns as the joint it hangs
+            // from, and the joint turns back against it.
+            Affine turn;
+            const bool turned =
+                parentBone >= 0 && TurnToJointParent(bones.nodes[node], sourceParent, worldAtRest, &turn);
+            placed.bones.push_back(Carrier(bone, motion, offset, turned ? &turn : nullptr));
             ++placed.carriers;
             const Vec3d back{-offset[0], -offset[1], -offset[2]};
             bone.parent = static_cast<std::int32_t>(placed.bones.size()) - 1;
             bone.restLocal = Translation(back) * RotationPart(motion.restLocal);
+            if (turned) {
+                const Affine unturn = Inverse(turn);
+                bone.restLocal = unturn * bone.restLocal;
+                for (PlannedRotationKey& key : bone.rotations)
+                    key.rotation = RotationOf(unturn * RotationMatrix(key.rotation));
+            }
         }
         placed.bones.push_back(std::move(bone));
         placed.boneOfNode[node] = static_cast<std::int32_t>(placed.bones.size()) - 1;

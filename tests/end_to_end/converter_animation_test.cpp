@@ -51,21 +51,15 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
     return clips;
 }
 
-// The bones the program reports moved aside ("bone 'NAME' moved D aside,
-// ..."), each with its distance.
-std::map<std::string, double> MovedAside(const std::string& err) {
-    std::map<std::string, double> moved;
-    std::istringstream lines(err);
-    std::string line;
-    const std::string start = "bone '", middle = "' moved ";
-    while (std::getline(lines, line)) {
-        const std::size_t at = line.find(start);
-        const std::size_t end = at == std::string::npos ? at : line.find(middle, at + start.size());
-        double distance = 0;
-        if (end != std::string::npos && std::sscanf(line.c_str() + end + middle.size(), "%lf", &distance) == 1)
-            moved[line.substr(at + start.size(), end - at - start.size())] = distance;
-    }
-    return moved;
+// How far the program says it set bones aside so that none is merged with
+// another ("... each was set at most D aside, ..."); 0 when it set none.
+double SetAside(const std::string& err) {
+    const std::string marker = "each was set at most ";
+    const std::size_t at = err.find(marker);
+    double distance = 0;
+    if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
+        return distance;
+    return 0;
 }
 
 Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
@@ -197,14 +191,11 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     else
         EXPECT_LE(file.triangles.size(), static_cast<std::size_t>(std::stoul(GetParam().maxTriangles)));
 
-    // Joints named after source nodes, at rest: the source's bind pose; a
-    // bone moved aside so that it is not merged with another is as far off
-    // as the program says.
-    const std::map<std::string, double> movedAside = MovedAside(run.err);
-    auto jointTolerance = [&](const std::string& name) {
-        const auto moved = movedAside.find(name);
-        return tolerance + (moved == movedAside.end() ? 0.0 : moved->second);
-    };
+    // Joints named after source nodes, at rest: the source's bind pose; the
+    // bones set aside so that none is merged with another are at most as far
+    // off as the program says.
+    const double setAside = SetAside(run.err);
+    auto jointTolerance = [&](const std::string&) { return tolerance + setAside; };
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
     for (std::size_t j = 0; j < file.joints.size(); ++j) {
@@ -216,6 +207,17 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             << FieldText(file.joints[j].name) << " at rest";
     }
     ASSERT_FALSE(sourceJoints.empty());
+    // Readers add a position key to the rest translation unturned: no joint
+    // both turns at rest and moves, or the two readings part.
+    for (const FileJoint& joint : file.joints) {
+        double turn = 0, move = 0;
+        for (float angle : joint.rotation)
+            turn = std::max(turn, std::fabs(std::remainder(static_cast<double>(angle), 2 * M_PI)));
+        for (const FileKey& key : joint.positionKeys)
+            move = std::max(move, Vec(key.value).norm());
+        EXPECT_FALSE(turn > 1e-5 && move > 1e-6 * size)
+            << FieldText(joint.name) << " turns " << turn << " at rest and moves " << move;
+    }
     // FBX pivot helpers are folded into their nodes: none becomes a bone.
     for (const FileJoint& joint : file.joints)
         EXPECT_EQ(FieldText(joint.name).find("$AssimpFbx$"), std::string::npos) << FieldText(joint.name);
@@ -225,7 +227,9 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     ASSERT_TRUE(written.Loaded());
     double blendedSum = 0, blendedLargest = 0;
     std::size_t blendedCount = 0, boundChecked = 0;
-    for (double seconds : FileKeySeconds(file)) {
+    double jointsOff[2] = {0, 0}, boundOff = 0; // at key times: rest then key, position added; bound vertices
+    const std::vector<double> keySeconds = FileKeySeconds(file);
+    for (double seconds : keySeconds) {
         const SourceTime at = sourceTime(seconds);
         const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
         const std::vector<Eigen::Affine3d> added = JointWorlds(file, seconds, KeyConvention::PositionAdded);
@@ -235,6 +239,10 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             source.NodeWorld(name, at.clip, at.seconds, &world);
             const Eigen::Affine3d expected = ToEigen(WithoutScale(world));
             const double near = jointTolerance(name);
+            jointsOff[0] = std::max(jointsOff[0], (restThenKey[static_cast<std::size_t>(j)].translation() -
+                                                   expected.translation()).norm());
+            jointsOff[1] = std::max(jointsOff[1],
+                                    (added[static_cast<std::size_t>(j)].translation() - expected.translation()).norm());
             EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, near))
                 << name << " at " << seconds << " s, rest then key";
             EXPECT_TRUE(SameFrame(added[static_cast<std::size_t>(j)], expected, near))
@@ -261,6 +269,7 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             const double off = (moved - Vec(posed[match].position)).norm();
             if (atStart[match].fullyBound && atStart[match].bone == bone) {
                 EXPECT_LE(off, tolerance) << "vertex " << v << " bound to " << bone << " at " << seconds << " s";
+                boundOff = std::max(boundOff, off);
                 ++boundChecked;
             } else {
                 blendedSum += off;
@@ -269,6 +278,25 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             }
         }
     }
+    // Between keys, halfway: measured, not held to the tolerance (the file
+    // interpolates its own keys, the source its own).
+    double betweenOff = 0;
+    for (std::size_t k = 0; k + 1 < keySeconds.size(); ++k) {
+        const double seconds = (keySeconds[k] + keySeconds[k + 1]) / 2;
+        const SourceTime at = sourceTime(seconds);
+        if (sourceTime(keySeconds[k]).clip != at.clip || sourceTime(keySeconds[k + 1]).clip != at.clip)
+            continue; // a gap between two clips
+        const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
+        for (int j : sourceJoints) {
+            aiMatrix4x4 world;
+            source.NodeWorld(FieldText(file.joints[static_cast<std::size_t>(j)].name), at.clip, at.seconds, &world);
+            betweenOff = std::max(betweenOff, (restThenKey[static_cast<std::size_t>(j)].translation() -
+                                               ToEigen(WithoutScale(world)).translation()).norm());
+        }
+    }
+    std::cout << "[ figures  ] " << GetParam() << ": joints off at most " << jointsOff[0] / size << " (rest then key), "
+              << jointsOff[1] / size << " (position added) of the model's size at key times, "
+              << betweenOff / size << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
     std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
               << blendedCount << " blended or merged vertex poses, mean distance "
               << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
@@ -316,6 +344,25 @@ TEST(SameNamedBones, EachKeepsAJointOfItsOwn) {
         EXPECT_EQ(vertex.boneId, vertex.position[1] > 1.5f ? second : first) << vertex.position[1];
 }
 
+// A clip that morphs a mesh loses that part, which the file cannot hold,
+// with one note; the node's turn is kept.
+TEST(MorphingClip, SaysOnceThatItsShapeChangesAreLeftOut) {
+    TempDir dir;
+    const ProgramRun run = RunProgram({kTestData + "/morph_clip.gltf", dir / "out.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const std::string note = "ms3dexport: warning: clip 'Smile' changes the shapes of meshes (morph targets or vertex "
+                             "animation), which the file cannot hold: those changes are left out, the bones' motion "
+                             "kept\n";
+    const std::size_t at = run.err.find(note);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(note, at + 1), std::string::npos) << run.err;
+    const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+    ASSERT_TRUE(file.read) << file.error;
+    const int face = JointIndex(file, "Face");
+    ASSERT_GE(face, 0);
+    EXPECT_EQ(file.joints[static_cast<std::size_t>(face)].rotationKeys.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                          ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
                                            FixtureCase{"gltf/quad_skin.glb", "all"},
@@ -331,6 +378,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
                                            FixtureCase{"pivot_takes.fbx", "all", true},
                                            FixtureCase{"pivot_takes.fbx", "Nod", true},
                                            FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
-                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"}));
+                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
+                                           // Bones that share a place at time 0 and move, or bind, apart.
+                                           FixtureCase{"fbx/huesitos.fbx", "all"},
+                                           FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
+                                           FixtureCase{"mdl/unnamed_bones.mdl", "all"},
+                                           FixtureCase{"zero_offset_joints.bvh", "all", true},
+                                           FixtureCase{"nested_pivot_nodes.gltf", "all", true},
+                                           FixtureCase{"split_transform_keys.gltf", "all", true},
+                                           FixtureCase{"split_transform_empty_mover.gltf", "all", true},
+                                           FixtureCase{"colocated_binds.gltf", "all", true}));
 
 } // namespace

@@ -168,8 +168,9 @@ TEST_F(ClipSwitches, WeightsNamingNoNodeAreCountedOnceOnStderr) {
     const Result result = Program({kCylinder, dir / "out.ms3d"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string note =
-        "ms3dexport: warning: 5000 bone weights of mesh 'pCylinder1' left out (not a number, negative, or naming "
-        "no node or vertex)\n";
+        "ms3dexport: warning: mesh 'pCylinder1': 5000 bone weights left out (5000 of bones 'joint3' and 'joint4', "
+        "which name no node in the file); their vertices follow their other bones, or their node where none is "
+        "left; correct the skin in the source to keep them\n";
     const std::size_t at = result.err.find(note);
     EXPECT_NE(at, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(note, at + 1), std::string::npos);

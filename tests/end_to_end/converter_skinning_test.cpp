@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
 #include "support/irrlicht_oracle.h"
 #include "support/ms3d_file_reader.h"
 #include "support/ms3d_joint_pose.h"
@@ -25,6 +29,7 @@
 namespace {
 
 const std::string kModels = MS3D_MODELS_DIR;
+const std::string kTestData = MS3D_TEST_DATA_DIR;
 
 // A vertex's joints and weights as the format publishes them: each byte over
 // 255, weights[0] for the vertex's own boneId, [1] and [2] for boneIds[0]
@@ -59,8 +64,9 @@ struct Deviation {
 };
 
 struct SkinnedCase {
-    const char* file; // in the shared models
+    const char* file; // in the shared models, or with ours in tests/data
     const char* clip; // --clip, or "" for the first
+    bool ours = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const SkinnedCase& c) { return os << c.file << " " << c.clip; }
@@ -81,7 +87,7 @@ double Nearest(const std::vector<std::size_t>& candidates, const std::vector<Sou
 }
 
 TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
-    const std::string input = kModels + "/" + GetParam().file;
+    const std::string input = (GetParam().ours ? kTestData : kModels) + "/" + GetParam().file;
     const std::string output = dir / "out.ms3d";
     std::vector<std::string> args = {"--all", input, output};
     if (GetParam().clip[0])
@@ -157,11 +163,70 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
     EXPECT_LE(irr.Mean(), 0.0005);
 }
 
+// Ten skin bones on one place, nothing animated: each keeps a joint of its
+// own, and every vertex keeps weights on the bones the source weighs it by
+// (at most four, as the format holds).
+TEST(CoLocatedSkinBones, EachKeepsAJointAndTheVerticesTheirWeights) {
+    TempDir dir;
+    const std::string input = kModels + "/gltf/quad_skin.glb";
+    const ProgramRun run = RunProgram({"--all", input, dir / "out.ms3d"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const Ms3dFile file = ReadMs3dFile(dir / "out.ms3d");
+    ASSERT_TRUE(file.read) << file.error;
+    ASSERT_EQ(file.extension.vertexWeights.size(), file.vertices.size());
+
+    Assimp::Importer importer;
+    const aiScene* source = importer.ReadFile(input, aiProcess_Triangulate);
+    ASSERT_TRUE(source && source->mNumMeshes == 1);
+    const aiMesh& mesh = *source->mMeshes[0];
+    ASSERT_EQ(mesh.mNumBones, 10u);
+    std::vector<std::map<std::string, double>> weighs(mesh.mNumVertices);
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+        EXPECT_GE(JointIndex(file, mesh.mBones[b]->mName.C_Str()), 0) << mesh.mBones[b]->mName.C_Str();
+        for (unsigned w = 0; w < mesh.mBones[b]->mNumWeights; ++w)
+            weighs[mesh.mBones[b]->mWeights[w].mVertexId][mesh.mBones[b]->mName.C_Str()] =
+                mesh.mBones[b]->mWeights[w].mWeight;
+    }
+    // The mesh's vertices where the skin binds them, in its order.
+    const std::vector<SourceVertex> atBind = SourceAnimation(input).BindVertices();
+    ASSERT_EQ(atBind.size(), mesh.mNumVertices);
+    ASSERT_EQ(file.vertices.size(), 4u);
+    for (std::size_t v = 0; v < file.vertices.size(); ++v) {
+        // The source vertex at the file vertex's place.
+        std::size_t at = 0;
+        for (std::size_t s = 0; s < atBind.size(); ++s)
+            if ((Vec(atBind[s].position) - Vec(file.vertices[v].position)).norm() <
+                (Vec(atBind[at].position) - Vec(file.vertices[v].position)).norm())
+                at = s;
+        ASSERT_LT((Vec(atBind[at].position) - Vec(file.vertices[v].position)).norm(), 1e-3) << "vertex " << v;
+        const std::vector<std::pair<int, double>> published = PublishedWeights(file, v);
+        EXPECT_EQ(published.size(), std::min<std::size_t>(4, weighs[at].size())) << "vertex " << v;
+        double total = 0;
+        for (const auto& w : published) {
+            const std::string bone = FieldText(file.joints[static_cast<std::size_t>(w.first)].name);
+            EXPECT_EQ(weighs[at].count(bone), 1u) << "vertex " << v << " weighs on " << bone;
+            total += w.second;
+        }
+        EXPECT_NEAR(total, 1, 1e-9) << "vertex " << v;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
                          ::testing::Values(SkinnedCase{"x/Testwuson.X", "Wuson_Walk"},
                                            SkinnedCase{"fbx/animation_with_skeleton.fbx", ""},
                                            SkinnedCase{"x/anim_test.x", ""},
                                            // Its still root joint and animated joint share a place.
-                                           SkinnedCase{"gltf/simple_skin.gltf", ""}));
+                                           SkinnedCase{"gltf/simple_skin.gltf", ""},
+                                           // Bones that share a place at time 0 and move, or bind, apart.
+                                           SkinnedCase{"fbx/huesitos.fbx", ""},
+                                           SkinnedCase{"mdl/unnamed_bones.mdl", ""},
+                                           SkinnedCase{"zero_offset_joints.bvh", "", true},
+                                           // (colocated_binds.gltf turns 30 degrees between keys, and a bone
+                                           // set aside adds keys between them, where Irrlicht's interpolation
+                                           // of the turn parts from the slerp of the source and of the file:
+                                           // up to 0.65% there. Its joints and vertices are checked against
+                                           // the source in converter_animation_test.cpp.)
+                                           SkinnedCase{"split_transform_keys.gltf", "", true},
+                                           SkinnedCase{"split_transform_empty_mover.gltf", "", true}));
 
 } // namespace

@@ -1,5 +1,6 @@
-// Bones the exporter would merge although one moves and the other never
-// does: the still one steps aside, and nothing else moves.
+// Bones the exporter would merge although their merge loses motion: one of
+// them steps aside (the one that needs no keys for it, if either), and
+// nothing else moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,7 @@ struct SeparationCase {
     bool stillIsKeyed;    // the bone under the others has keys of its own
     bool childrenAreKeyed; // the bones on it turn and slide
     bool stillHasMesh;
-    bool moved;
+    int moved; // the node set aside, or -1
 };
 
 // A bone at (0, 1, 0) with two children, one on it that turns and one a
@@ -72,19 +73,23 @@ ImportedScene Scene(const SeparationCase& c) {
 
 class JointSeparation : public ::testing::TestWithParam<SeparationCase> {};
 
-TEST_P(JointSeparation, MovesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
+TEST_P(JointSeparation, MovesOneOfTheTwoAndKeepsEveryOtherPlace) {
     const SeparationCase& c = GetParam();
     ImportedScene scene = Scene(c);
     const ImportedScene before = scene;
-    const std::vector<std::string> notes = SeparateMergingBones(scene, {0});
-    ASSERT_EQ(notes.size(), c.moved ? 1u : 0u);
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    const std::vector<std::string> notes = SeparationNotes(separation);
+    ASSERT_EQ(notes.size(), c.moved >= 0 ? 1u : 0u);
+    EXPECT_TRUE(separation.merged.empty());
 
+    // At the keys and between them: the one set aside turns as before, its
+    // place carried round its circle; every other node stays.
     const SourcePose was(before), is(scene);
-    for (double seconds : {0.0, 0.5, 1.0}) {
+    for (double seconds : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const std::vector<Affine> oldWorld = was.World(0, seconds), newWorld = is.World(0, seconds);
         for (int n = 0; n < kNodes; ++n) {
             const double off = Distance(oldWorld[n].Translation(), newWorld[n].Translation());
-            if (n == kStill && c.moved) {
+            if (n == c.moved) {
                 EXPECT_GE(off, 2 * kMergeDistance) << seconds << " s";
                 EXPECT_LT(off, 0.01) << seconds << " s";
             } else {
@@ -94,10 +99,22 @@ TEST_P(JointSeparation, MovesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
                 EXPECT_LT(Distance(oldWorld[n].Axis(axis), newWorld[n].Axis(axis)), 1e-6) << scene.nodes[n].name;
         }
     }
-    if (!c.moved)
+    if (c.moved < 0)
         return;
-    EXPECT_NE(notes[0].find("bone 'still' moved "), std::string::npos) << notes[0];
-    // The bind matrix still takes the mesh into the bone's frame, now moved.
+    EXPECT_EQ(separation.moved, 1u);
+    EXPECT_NE(notes[0].find("1 bone shares a place with another bone at time 0; each was set at most 0.0015 aside"),
+              std::string::npos)
+        << notes[0];
+    // The moved frame keeps a constant offset: its place is the old one
+    // plus the offset as the bone turns, within the chord between keys.
+    for (double seconds : {0.0, 0.3, 0.5, 1.0}) {
+        const Affine oldWorld = was.World(0, seconds)[c.moved], newWorld = is.World(0, seconds)[c.moved];
+        const Vec3d offset = Apply(Inverse(oldWorld), newWorld.Translation());
+        const Vec3d atZero = Apply(Inverse(was.World(0, 0)[c.moved]), is.World(0, 0)[c.moved].Translation());
+        EXPECT_LT(Distance(offset, atZero), 1e-6 + separation.largestChord) << seconds << " s";
+    }
+    EXPECT_LT(separation.largestChord, 1e-6 * separation.modelSize);
+    // The bind matrix still takes the mesh into the still bone's frame.
     const Affine bind = AffineFromRows(scene.meshes[0].skin[0].meshToBone.data());
     const Affine product = bind * is.World(-1, 0)[kStill];
     for (int axis = 0; axis < 3; ++axis)
@@ -109,14 +126,82 @@ TEST_P(JointSeparation, MovesOnlyTheStillBoneAndKeepsEveryOtherPlace) {
         EXPECT_TRUE(choice.nodes[n].ownJoint) << scene.nodes[n].name;
 }
 
+// Both carry the skin's mesh: neither can step aside, and the note says
+// which bone is merged, into which, and how far off it leaves things.
+TEST(JointSeparationLimits, BonesThatCannotMoveAreMergedWithANote) {
+    ImportedScene scene = Scene({"", true, true, true, -1});
+    scene.nodes[kTurning].meshes = {0};
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    EXPECT_EQ(separation.moved, 0u);
+    ASSERT_EQ(separation.merged.size(), 1u);
+    EXPECT_EQ(separation.merged[0].rfind("bone 'turning' shares a place with bone 'still' at time 0 and neither can "
+                                         "be set aside",
+                                         0),
+              0u)
+        << separation.merged[0];
+    EXPECT_NE(separation.merged[0].find("off by up to "), std::string::npos) << separation.merged[0];
+    EXPECT_EQ(SeparationNotes(separation), separation.merged);
+}
+
+// A node that carries nothing and only moves, on the place of its only
+// child that only turns: the two become one node with both motions, and
+// the node is no bone any more.
+TEST(JointFusion, AnEmptyMovingNodeFusesIntoItsTurningChild) {
+    ImportedScene scene;
+    scene.nodes.resize(3);
+    scene.nodes[0].name = "root";
+    scene.nodes[1].name = "mover";
+    scene.nodes[1].parent = 0;
+    scene.nodes[1].nodeToParent.m[1][3] = 1;
+    scene.nodes[2].name = "turner";
+    scene.nodes[2].parent = 1;
+    ImportedClip clip;
+    clip.durationSeconds = 1;
+    ImportedChannel mover, turner;
+    mover.node = 1;
+    mover.positions = {{0, {0, 1, 0}}, {0.5, {1, 1, 0}}, {1, {1, 2, 0}}};
+    turner.node = 2;
+    turner.rotations = {{0, {1, 0, 0, 0}}, {1, {0.7071068f, 0, 0, 0.7071068f}}};
+    clip.channels = {mover, turner};
+    scene.clips.push_back(clip);
+    const ImportedScene before = scene;
+
+    const BoneSeparation separation = SeparateMergingBones(scene, {0});
+    EXPECT_EQ(separation.fused, 1u);
+    EXPECT_EQ(separation.moved, 0u);
+    EXPECT_EQ(scene.nodes[2].parent, 0);
+    const SourcePose was(before), is(scene);
+    for (double seconds : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+        const Affine oldWorld = was.World(0, seconds)[2], newWorld = is.World(0, seconds)[2];
+        EXPECT_LT(Distance(oldWorld.Translation(), newWorld.Translation()), 1e-6) << seconds << " s";
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LT(Distance(oldWorld.Axis(axis), newWorld.Axis(axis)), 1e-6) << seconds << " s";
+    }
+    const BoneChoice choice = ChooseBones(scene, is.World(0, 0));
+    EXPECT_FALSE(choice.nodes[1].bone);
+    EXPECT_TRUE(choice.nodes[2].ownJoint);
+    EXPECT_EQ(SeparationNotes(separation).front().rfind("1 node that carries nothing of its own sits where its only "
+                                                        "child does",
+                                                        0),
+              0u);
+
+    // Both turning: the product would not play as the two do between keys,
+    // so the child is set aside instead.
+    ImportedScene both = before;
+    both.clips[0].channels[0].rotations = {{0, {1, 0, 0, 0}}, {1, {0.7071068f, 0.7071068f, 0, 0}}};
+    const BoneSeparation apart = SeparateMergingBones(both, {0});
+    EXPECT_EQ(apart.fused, 0u);
+    EXPECT_EQ(apart.moved, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, JointSeparation,
-                         ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, true},
+                         ::testing::Values(SeparationCase{"StillUnderMovingBones", false, true, false, kStill},
                                            // Bones that share a place and move alike: merging loses nothing.
-                                           SeparationCase{"NothingMoves", false, false, false, false},
-                                           // Both move: neither can step aside without keys of its own.
-                                           SeparationCase{"BothMove", true, true, false, false},
-                                           // Moving it would take its mesh along.
-                                           SeparationCase{"StillCarriesAMesh", false, true, true, false}),
+                                           SeparationCase{"NothingMoves", false, false, false, -1},
+                                           // Both turn: the merged one keeps its pivot on its circle.
+                                           SeparationCase{"BothMove", true, true, false, kTurning},
+                                           // Moving the still one would take its skinned mesh along.
+                                           SeparationCase{"StillCarriesAMesh", false, true, true, kTurning}),
                          [](const ::testing::TestParamInfo<SeparationCase>& info) { return info.param.name; });
 
 } // namespace

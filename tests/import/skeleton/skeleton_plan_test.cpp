@@ -253,6 +253,42 @@ TEST_F(SkeletonPlanExport, AJointThatTurnsAtRestAndMovesGetsACarrierAndPlaysAlik
     ExpectJointsFollowSource(file, source, plan, 30);
 }
 
+// A carrier whose source parent merges into a bone turned otherwise (a
+// still helper on a turning base) turns as that bone, the joint the
+// exporter hangs it from, and plays alike both ways.
+TEST_F(SkeletonPlanExport, ACarrierUnderAMergedParentDoesNotTurnAgainstItsJointsParent) {
+    ImportedScene source;
+    const std::int32_t root = AddNode(source, "root", -1, {0, 0, 0});
+    const std::int32_t base = AddNode(source, "Base", root, {0, 1, 0});
+    const std::int32_t helper = AddNode(source, "Helper", base, {0, 0, 0}, AxisAngle(1, kPi / 2));
+    const std::int32_t arm = AddNode(source, "Arm", helper, {0, 1, 0}, AxisAngle(0, kPi / 3));
+    ImportedClip clip;
+    clip.name = "Reach";
+    clip.durationSeconds = 1;
+    ImportedChannel baseChannel;
+    baseChannel.node = base;
+    baseChannel.rotations = {RotationKey(0, Quatd{}), RotationKey(1, AxisAngle(2, 0.6))};
+    ImportedChannel armChannel;
+    armChannel.node = arm;
+    armChannel.positions = {VectorKey(0, 0, 1, 0), VectorKey(0.5, 0.4f, 1.2f, 0), VectorKey(1, 0, 1, 0.3f)};
+    armChannel.rotations = {RotationKey(0, AxisAngle(0, kPi / 3)), RotationKey(1, AxisAngle(0, kPi / 4))};
+    clip.channels = {baseChannel, armChannel};
+    source.clips.push_back(clip);
+
+    const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+    ASSERT_EQ(plan.carriers, 1u);
+    const Ms3dFile file = Export(source, plan, 30);
+    ASSERT_TRUE(file.read) << file.error;
+    EXPECT_LT(JointIndex(file, "Helper"), 0); // merged into Base: they never move apart
+    const int carrier = JointIndex(file, "Arm_move");
+    ASSERT_GE(carrier, 0);
+    EXPECT_EQ(FieldText(file.joints[static_cast<std::size_t>(carrier)].parentName), "Base");
+    for (float angle : file.joints[static_cast<std::size_t>(carrier)].rotation)
+        EXPECT_NEAR(angle, 0, 1e-6);
+    EXPECT_FALSE(file.joints[static_cast<std::size_t>(carrier)].positionKeys.empty());
+    ExpectJointsFollowSource(file, source, plan, 30);
+}
+
 // The file rests in the bind pose, its vertices where the skin binds them;
 // the clip's first key poses it, so at time 0 a vertex bound to one bone
 // alone is where the source's skinning puts it.
@@ -408,6 +444,21 @@ TEST_F(SkeletonPlanExport, AllClipsOnOneTimelineAFrameApart) {
     ExpectJointsFollowSource(file, source, plan, 24);
 }
 
+// A clip whose length falls between frames spans the frame after its end;
+// the next one still starts within two frames of that end.
+TEST(SkeletonPlan, TheClipAfterOneOfAFractionalLengthStartsWithinTwoFramesOfItsEnd) {
+    ImportedScene source = WalkingScene();
+    for (double frames : {10.0, 10.2, 10.5, 10.999}) {
+        source.clips[0].durationSeconds = frames / 24;
+        const SkeletonPlan plan = PlanSkeleton(source, {0, 1}, 24);
+        ASSERT_EQ(plan.clips.size(), 2u);
+        EXPECT_EQ(plan.clips[0].lastFrame, static_cast<long>(std::ceil(frames - 1e-4))) << frames;
+        EXPECT_GT(plan.clips[1].firstFrame, plan.clips[0].lastFrame) << frames;
+        EXPECT_GT(static_cast<double>(plan.clips[1].firstFrame) - frames, 1 - 1e-6) << frames;
+        EXPECT_LE(static_cast<double>(plan.clips[1].firstFrame) - frames, 2 + 1e-6) << frames;
+    }
+}
+
 TEST(SkeletonPlan, ABoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
     // Knee sits where Hip is and turns; Foot, below it, has no channel: its
     // joint hangs from Hip and needs Knee's key times.
@@ -452,7 +503,40 @@ TEST(SkeletonPlan, WeightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCoun
     EXPECT_EQ(plan.meshes[0].droppedWeights, 3u);
     const std::vector<std::string> notes = SkeletonNotes(plan, source);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], "3 bone weights of mesh 'Body' left out (not a number, negative, or naming no node or vertex)");
+    EXPECT_EQ(plan.meshes[0].dropped.unnamed, 1u);
+    EXPECT_EQ(plan.meshes[0].dropped.notNumbers, 1u);
+    EXPECT_EQ(plan.meshes[0].dropped.negative, 1u);
+    EXPECT_EQ(notes[0], "mesh 'Body': 3 bone weights left out (1 of bone 'Ghost', which names no node in the file; "
+                        "1 is not a number; 1 is negative); their vertices follow their other bones, or their node "
+                        "where none is left; correct the skin in the source to keep them");
+}
+
+// A key whose pose cannot be written is left out, once per joint with its
+// times, naming the node (not its carrier).
+TEST(SkeletonPlan, KeysLeftOutAreNamedByJointAndTime) {
+    ImportedScene source = WalkingScene();
+    // The clip's ends lie between that key and the ones outside the clip.
+    source.clips[0].channels[0].positions[1] = VectorKey(0.5, 3e31f, 1, 0.1f);
+    const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    EXPECT_EQ(plan.droppedKeys, 3u);
+    ASSERT_EQ(plan.droppedKeyTimes.size(), 1u);
+    EXPECT_EQ(plan.droppedKeyTimes[0].joint, "Hips");
+    EXPECT_EQ(plan.droppedKeyTimes[0].seconds, (std::vector<double>{0, 0.5, 1}));
+    const std::vector<std::string> notes = SkeletonNotes(plan, source);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "joint 'Hips': its keys at 0 s, 0.5 s and 1 s are left out, their poses there not a number "
+                        "or out of range; the keys around carry the motion, so check the source's animation there");
+    DroppedKeys one{"Arm", {1.25}}, many{"Leg", {0.1, 0.2, 0.3, 0.4, 0.5}};
+    SkeletonPlan listed;
+    listed.droppedKeyTimes = {one, many};
+    EXPECT_EQ(SkeletonNotes(listed, source),
+              (std::vector<std::string>{
+                  "joint 'Arm': its key at 1.25 s is left out, its pose there not a number or out of range; the keys "
+                  "around carry the motion, so check the source's animation there",
+                  "joint 'Leg': its keys at 0.1 s, 0.2 s, 0.3 s and 2 more times are left out, their poses there not "
+                  "a number or out of range; the keys around carry the motion, so check the source's animation "
+                  "there"}));
 }
 
 TEST(SkeletonPlan, AMeshWithoutSkinUnderAnAnimatedNodeIsBoundWholeToIt) {
@@ -470,8 +554,14 @@ TEST(SkeletonPlan, ScaleKeysThatChangeABoneAreCountedForTheNote) {
     source.clips[0].channels[1].scales = {VectorKey(0, 1, 1, 1), VectorKey(1, 1, 2, 1)};
     const SkeletonPlan plan = PlanSkeleton(source, {0}, 30);
     EXPECT_EQ(plan.scaledBones, 1u);
+    // Spine doubles in height: the vertex half a unit up it, on it alone,
+    // lies half a unit off.
+    ASSERT_EQ(plan.scaled.size(), 1u);
+    EXPECT_NEAR(plan.scaled[0].largestLoss, 0.5, 1e-6);
+    const std::string percent = std::to_string(static_cast<int>(std::lround(50 / plan.modelSize)));
     EXPECT_EQ(SkeletonNotes(plan, source).back(),
-              "the clip scales 1 bone; the file has no scale keys, so the scaling is left out");
+              "the clips scale bone 'Spine'; the file has no scale keys, so the scaling is left out: the model lies "
+              "up to " + percent + "% of its size off the source, at 'Spine'");
 }
 
 } // namespace
