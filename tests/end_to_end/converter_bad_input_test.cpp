@@ -276,7 +276,7 @@ const char kBonesOnlyGltf[] =
 // would give a file without triangles, which readers refuse: nothing is
 // written, and one line says why. Simplified, the mesh past the limits is
 // reduced to fit however few vertices it has.
-TEST(NothingToWrite, aSceneLeavingTheFileNoTriangleIsRefused) {
+TEST(NothingToWrite, ASceneLeavingTheFileNoTriangleIsRefused) {
     TempDir dir;
     WriteText(dir / "fan.obj", FanObj());
     WriteText(dir / "skin.gltf", OverflowingSkinGltf(dir));
@@ -317,7 +317,7 @@ TEST(NothingToWrite, aSceneLeavingTheFileNoTriangleIsRefused) {
 
 // Without the meshes asked for, a file of bones alone is what the user
 // wants; --info lists a scene past the file's limits.
-TEST(NothingToWrite, theSkeletonAloneAndInfoAreStillWritten) {
+TEST(NothingToWrite, TheSkeletonAloneAndInfoAreStillWritten) {
     TempDir dir;
     WriteText(dir / "bones.gltf", kBonesOnlyGltf);
     WriteText(dir / "fan.obj", FanObj());

@@ -502,7 +502,7 @@ std::uint32_t SeedOf(const std::string& name) {
 
 } // namespace
 
-TEST_P(StructuredMutant, neverCrashesAndWritesOnlySoundFilesWithTriangles) {
+TEST_P(StructuredMutant, NeverCrashesAndWritesOnlySoundFilesWithTriangles) {
     const StructuredFixture& fixture = GetParam();
     const std::string source = std::string(fixture.ours ? MS3D_TEST_DATA_DIR : MS3D_MODELS_DIR) + "/" + fixture.path;
     const std::vector<std::uint8_t> bytes = ReadFileBytes(source);

@@ -127,7 +127,7 @@ TracedRun RunTraced(const TempDir& dir, const std::string& input, const std::str
 // beside the input), and an OBJ's material library outside it: the traced
 // program opens nothing there, names each refused path once, and writes
 // nothing that came from there.
-TEST(OutsideTheFolder, nothingThereIsEverOpened) {
+TEST(OutsideTheFolder, NothingThereIsEverOpened) {
     if (!StraceRuns())
         GTEST_SKIP() << "strace cannot run here";
     const std::string gltf =
@@ -185,7 +185,7 @@ TEST(OutsideTheFolder, nothingThereIsEverOpened) {
 // Meshes of extreme and denormal positions (a float's squares of their
 // cross products overflow or underflow): every normal written is of unit
 // length.
-TEST(ExtremePositions, everyNormalWrittenIsOfUnitLength) {
+TEST(ExtremePositions, EveryNormalWrittenIsOfUnitLength) {
     const double corners[6][3] = {{0, 0, 0},       {1, 0.3, 0},     {0.2, 1, 0.1},
                                   {0.9, 1.1, 0.7}, {0.1, 0.4, 1.3}, {1.2, 0.2, 0.9}};
     for (const double scale : {1e-40, 1e-25, 1e-21, 2e-11, 1e12, 1e25}) {

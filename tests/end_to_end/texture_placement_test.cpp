@@ -233,7 +233,7 @@ TEST(Textures, OnlyWhatTheWrittenFileNamesIsCopied) {
 // A texture edited since the last export replaces the earlier copy (a new
 // file renamed over it, with one note); --keep-textures keeps it. A link
 // at the name is never written through, nor replaced.
-TEST(Textures, aChangedTextureReplacesTheEarlierCopyUnlessKept) {
+TEST(Textures, AChangedTextureReplacesTheEarlierCopyUnlessKept) {
     TempDir in, out;
     WriteObj(in, "skin.png", "wood.png");
     WriteFileBytes(in / "skin.png", Ascii("skin, first"));
@@ -277,7 +277,7 @@ TEST(Textures, aChangedTextureReplacesTheEarlierCopyUnlessKept) {
 // Written on Windows, a file names SKIN.PNG for skin.png: found letter case
 // aside (in folders too), an exact match first, and placed under the name
 // the model stores.
-TEST(Textures, aNameInAnotherLetterCaseIsFoundInTheInputsTree) {
+TEST(Textures, ANameInAnotherLetterCaseIsFoundInTheInputsTree) {
     TempDir in, out;
     ASSERT_EQ(mkdir((in / "maps").c_str(), 0755), 0);
     WriteFileBytes(in / "skin.png", Ascii("skin"));
@@ -301,7 +301,7 @@ TEST(Textures, aNameInAnotherLetterCaseIsFoundInTheInputsTree) {
 }
 
 // Strings that are no file name get a warning saying so, not "not found".
-TEST(Textures, placeholderNamesAreWarnedAsSuch) {
+TEST(Textures, PlaceholderNamesAreWarnedAsSuch) {
     TempDir in;
     ImportedScene source = Textured({"$texture_dummy.bmp", "ERROR", "Procedural,num=0,type=Voronoi", "lost.png"});
     const std::vector<GatheredTexture> textures = GatherTextures(source, in / "model.fbx");
@@ -316,7 +316,7 @@ TEST(Textures, placeholderNamesAreWarnedAsSuch) {
 // A texture past 256 MiB (a sparse file: no disk, no memory) is not copied,
 // with one warning naming it; one below is copied piece by piece, its bytes
 // whole, by a process with less address space to spare than the file's size.
-TEST(Textures, aHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
+TEST(Textures, AHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
     TempDir in, out;
     WriteObj(in, "huge.png", "large.png");
     for (const auto& [name, size] : {std::pair<const char*, off_t>{"huge.png", off_t(2560) << 20},
@@ -359,7 +359,7 @@ TEST(Textures, aHugeTextureIsSkippedAndALargeOneCopiedInPieces) {
 // what another of its own conversions has just written: two inputs whose
 // different textures share a name keep the first one placed, with a
 // warning for the other.
-TEST(Textures, aBatchNeverReplacesATextureItWroteItself) {
+TEST(Textures, ABatchNeverReplacesATextureItWroteItself) {
     TempDir in, out;
     ASSERT_EQ(mkdir((in / "a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((in / "b").c_str(), 0755), 0);
@@ -387,7 +387,7 @@ TEST(Textures, aBatchNeverReplacesATextureItWroteItself) {
 
 // A texture never lands on an input of the command, letter case aside,
 // even where changed copies are replaced.
-TEST(Textures, aTextureIsNeverPlacedOverAnInput) {
+TEST(Textures, ATextureIsNeverPlacedOverAnInput) {
     TempDir out;
     WriteFileBytes(out / "Scene.obj", Ascii("the input"));
     for (const char* name : {"Scene.obj", "SCENE.OBJ"}) {

@@ -62,7 +62,7 @@ std::vector<std::uint8_t> TrianglePositions() {
 
 } // namespace
 
-TEST(ConfinedFiles, opensTheInputAndRegularFilesInsideItsFolderTreeOnly) {
+TEST(ConfinedFiles, OpensTheInputAndRegularFilesInsideItsFolderTreeOnly) {
     Folders f;
     const std::string input = f.in + "/model.gltf";
     WriteText(input, "{}");
@@ -111,7 +111,7 @@ TEST(ConfinedFiles, opensTheInputAndRegularFilesInsideItsFolderTreeOnly) {
     }
 }
 
-TEST(ConfinedFiles, readsWholeFilesAndNeverWritesMakesOrDeletes) {
+TEST(ConfinedFiles, ReadsWholeFilesAndNeverWritesMakesOrDeletes) {
     Folders f;
     const std::string input = f.in + "/model.gltf";
     WriteText(input, "{}");
@@ -140,7 +140,7 @@ TEST(ConfinedFiles, readsWholeFilesAndNeverWritesMakesOrDeletes) {
 
 // A link to the input from elsewhere: the input opens, its neighbours are
 // those of the link's folder.
-TEST(ConfinedFiles, anInputReachedThroughALinkOpensWithTheLinksFolderAsItsTree) {
+TEST(ConfinedFiles, AnInputReachedThroughALinkOpensWithTheLinksFolderAsItsTree) {
     Folders f;
     WriteText(f.outside + "/real.gltf", "{}");
     WriteText(f.outside + "/beside-real.bin", "x");
@@ -157,7 +157,7 @@ TEST(ConfinedFiles, anInputReachedThroughALinkOpensWithTheLinksFolderAsItsTree) 
 
 // A glTF buffer outside the folder, named as a path or reached through a
 // link: assimp cannot have it, and says what it lacks.
-TEST(ConfinedFiles, aGltfBufferOutsideTheFolderIsNeverReadAndNamedOnce) {
+TEST(ConfinedFiles, AGltfBufferOutsideTheFolderIsNeverReadAndNamedOnce) {
     for (const std::string uri : {"../outside/positions.bin", "link.bin", "../in/../outside/positions.bin"}) {
         SCOPED_TRACE(uri);
         Folders f;
@@ -175,7 +175,7 @@ TEST(ConfinedFiles, aGltfBufferOutsideTheFolderIsNeverReadAndNamedOnce) {
     }
 }
 
-TEST(ConfinedFiles, aGltfBufferInsideTheFolderOrAsADataUriIsRead) {
+TEST(ConfinedFiles, AGltfBufferInsideTheFolderOrAsADataUriIsRead) {
     Folders f;
     WriteFileBytes(f.in + "/sub/positions.bin", TrianglePositions());
     const std::string dataUri = "data:application/octet-stream;base64,"
@@ -196,7 +196,7 @@ TEST(ConfinedFiles, aGltfBufferInsideTheFolderOrAsADataUriIsRead) {
 
 // An OBJ's material library outside the folder is not read: the model
 // keeps its mesh, and no name from the library reaches it.
-TEST(ConfinedFiles, anObjMaterialLibraryOutsideTheFolderIsNeverRead) {
+TEST(ConfinedFiles, AnObjMaterialLibraryOutsideTheFolderIsNeverRead) {
     Folders f;
     WriteText(f.outside + "/secret.mtl", "newmtl Secret\nmap_Kd stolen.png\n");
     const std::string input = f.in + "/model.obj";
