@@ -29,6 +29,10 @@ struct ConversionChoices {
     std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
     bool simplify = true; // false: the meshes are only counted against the budget
     bool vertexWeights = false; // "Vertex weights" is ticked: the file keeps up to four bones per vertex
+    // --info: the scene is only counted; its mesh nodes get no geometry
+    // (import/hosting/host_scene.h), so that counting never needs more
+    // memory than converting.
+    bool countOnly = false;
 };
 
 // What --info lists of a converted scene, as the host holds it.

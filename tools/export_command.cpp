@@ -59,7 +59,8 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
     conversion = ConvertScene(ConversionChoices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits,
                                                 parsed.maxTriangles, simplify,
-                                                parsed.options.exportVertexWeights || WeightsByDefault(parsed)},
+                                                parsed.options.exportVertexWeights || WeightsByDefault(parsed),
+                                                parsed.request == Arguments::Request::Info},
                               scene);
     Warn(err, conversion.warnings);
     if (!conversion.badClip.empty())
