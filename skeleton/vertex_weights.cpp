@@ -127,7 +127,8 @@ MS3D_INLINE_ALWAYS void Quantise(int j0, float f0, int j1, float f1, int j2, flo
     // The usual vertex of four bones: each counts, on a joint of its own.
     // Tested all at once, as one branch.
     const bool distinct = (j1 != j0) & (j2 != j0) & (j2 != j1) & (j3 != j0) & (j3 != j1) & (j3 != j2);
-    if (!(distinct & AllBindable(j0, j1, j2, j3) & AllWeigh(f0, f1, f2, f3))) {
+    const bool bindable = AllBindable(j0, j1, j2, j3), weigh = AllWeigh(f0, f1, f2, f3);
+    if (!(distinct & bindable & weigh)) {
         const bool strongestBound = Bindable(j0);
         j0 = strongestBound ? j0 : -1;
         w0 = strongestBound && Weighs(f0) ? w0 : 0.0;
