@@ -5,10 +5,11 @@
 // nothing more. Each iteration times both, in CPU time of the program and
 // its child together (getrusage), so that other work on the machine does
 // not blur them; the benchmark's time is the conversion's, and
-// convert_per_read compares the two from the same run. Measured on two
-// cores: taskset -c 0,1.
+// convert_per_read compares the two from the same run (wall_per_read the
+// same in wall-clock time). Measured on two cores: taskset -c 0,1.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -38,8 +39,10 @@ void BM_ConvertLarge(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     const std::string input = WriteLargeSkinnedModel(dir.string(), static_cast<std::size_t>(state.range(0)));
     const std::string output = (dir / "out.ms3d").string();
-    double reading = 0, converting = 0;
+    using Clock = std::chrono::steady_clock;
+    double reading = 0, converting = 0, readingWall = 0, convertingWall = 0;
     for (auto _ : state) {
+        const Clock::time_point readWallStart = Clock::now();
         const double readStart = CpuSeconds();
         {
             ImportedScene scene;
@@ -51,10 +54,13 @@ void BM_ConvertLarge(benchmark::State& state) {
             benchmark::DoNotOptimize(scene.meshes.data());
         }
         const double convertStart = CpuSeconds();
+        const Clock::time_point convertWallStart = Clock::now();
         reading += convertStart - readStart;
+        readingWall += std::chrono::duration<double>(convertWallStart - readWallStart).count();
         std::ostringstream out, err;
         const int status = RunExportCommand({"--all", input, output}, out, err);
         const double converted = CpuSeconds() - convertStart;
+        convertingWall += std::chrono::duration<double>(Clock::now() - convertWallStart).count();
         converting += converted;
         state.SetIterationTime(converted);
         if (status != kExitWritten) {
@@ -65,6 +71,9 @@ void BM_ConvertLarge(benchmark::State& state) {
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["read_ms"] = 1000 * reading / runs;
     state.counters["convert_per_read"] = reading > 0 ? converting / reading : 0;
+    // The same in wall-clock time: below the CPU time's ratio where the
+    // conversion keeps both cores busy.
+    state.counters["wall_per_read"] = readingWall > 0 ? convertingWall / readingWall : 0;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

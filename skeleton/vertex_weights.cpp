@@ -121,8 +121,19 @@ constexpr LeftOverBytes kLeftOverBytes;
 // are parts that weigh) go one each to the largest remainders, the earlier
 // part first on a tie; a part that weighs nothing has no remainder and
 // never gets one.
-MS3D_INLINE_ALWAYS void Quantise(int j0, float f0, int j1, float f1, int j2, float f2, int j3, float f3,
-                                 ExportVertexWeights& record) {
+//
+// In two steps, so that a loop over many vertices can run each step over a
+// block of them: the processor then overlaps the vertices' long chains of
+// division and comparison. Shares: the joints and each share of 255 as a
+// fraction, or nothing to weigh.
+struct Shares {
+    int joints[kMaxInfluences];
+    double shares[kMaxInfluences];
+    bool weighs;
+};
+
+MS3D_INLINE_ALWAYS void ShareOut(int j0, float f0, int j1, float f1, int j2, float f2, int j3, float f3,
+                                 Shares& out) {
     double w0 = f0, w1 = f1, w2 = f2, w3 = f3;
     // The usual vertex of four bones: each counts, on a joint of its own.
     // Tested all at once, as one branch.
@@ -143,19 +154,31 @@ MS3D_INLINE_ALWAYS void Quantise(int j0, float f0, int j1, float f1, int j2, flo
         Merge(j2, w2, j3, w3);
     }
     const double total = w0 + w1 + w2 + w3;
-    if (!(total > 0.0)) {
+    out.joints[0] = j0;
+    out.joints[1] = j1;
+    out.joints[2] = j2;
+    out.joints[3] = j3;
+    out.weighs = total > 0.0;
+    // Each share divided on its own: one multiplication by 255 / total
+    // would round some shares differently. (Nothing to weigh divides by 1.)
+    const double by = out.weighs ? total : 1.0;
+    out.shares[0] = 255.0 * w0 / by;
+    out.shares[1] = 255.0 * w1 / by;
+    out.shares[2] = 255.0 * w2 / by;
+    out.shares[3] = 255.0 * w3 / by;
+}
+
+MS3D_INLINE_ALWAYS void Quantise(const Shares& in, ExportVertexWeights& record) {
+    int j0 = in.joints[0], j1 = in.joints[1], j2 = in.joints[2], j3 = in.joints[3];
+    if (!in.weighs) {
         // Nothing to weigh: a bound vertex follows its joint wholly.
         record.weights[0] = j0 >= 0 ? 255 : 0;
         return;
     }
-
-    // Each share divided on its own: one multiplication by 255 / total
-    // would round some shares differently.
-    const double w[kMaxInfluences] = {w0, w1, w2, w3};
     int p[kMaxInfluences];
     double r[kMaxInfluences];
     for (int k = 0; k < kMaxInfluences; ++k) {
-        const double share = 255.0 * w[k] / total;
+        const double share = in.shares[k];
         p[k] = static_cast<int>(share); // shares are not negative: the cast is a floor
         r[k] = share - p[k];
     }
@@ -198,8 +221,10 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
         return record;
     JointWeight four[kMaxInfluences] = {{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}};
     std::copy(influences, influences + std::min<std::size_t>(count, kMaxInfluences), four);
-    Quantise(four[0].joint, four[0].weight, four[1].joint, four[1].weight, four[2].joint, four[2].weight,
-             four[3].joint, four[3].weight, record);
+    Shares shares;
+    ShareOut(four[0].joint, four[0].weight, four[1].joint, four[1].weight, four[2].joint, four[2].weight,
+             four[3].joint, four[3].weight, shares);
+    Quantise(shares, record);
     return record;
 }
 
@@ -227,11 +252,19 @@ std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLo
     const std::size_t influenced = std::min(count, model.vertexInfluences.size());
     ExportVertexWeights* record = records.data();
     static const VertexInfluences kNone;
-    for (std::size_t v = 0; v < count; ++v) {
-        const std::uint8_t boneId = vertices[v].boneId;
-        const VertexInfluences& vertex = v < influenced ? influences[v] : kNone;
-        Quantise(boneId == 255 ? -1 : boneId, vertex.weights[0], jointOf(vertex.bones[0]), vertex.weights[1],
-                 jointOf(vertex.bones[1]), vertex.weights[2], jointOf(vertex.bones[2]), vertex.weights[3], record[v]);
+    const std::size_t kBlock = 64;
+    Shares block[kBlock];
+    for (std::size_t from = 0; from < count; from += kBlock) {
+        const std::size_t to = std::min(count, from + kBlock);
+        for (std::size_t v = from; v < to; ++v) {
+            const std::uint8_t boneId = vertices[v].boneId;
+            const VertexInfluences& vertex = v < influenced ? influences[v] : kNone;
+            ShareOut(boneId == 255 ? -1 : boneId, vertex.weights[0], jointOf(vertex.bones[0]), vertex.weights[1],
+                     jointOf(vertex.bones[1]), vertex.weights[2], jointOf(vertex.bones[2]), vertex.weights[3],
+                     block[v - from]);
+        }
+        for (std::size_t v = from; v < to; ++v)
+            Quantise(block[v - from], record[v]);
     }
     return records;
 }
