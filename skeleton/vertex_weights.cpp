@@ -162,10 +162,9 @@ MS3D_INLINE_ALWAYS void ShareOut(int j0, float f0, int j1, float f1, int j2, flo
     // Each share divided on its own: one multiplication by 255 / total
     // would round some shares differently. (Nothing to weigh divides by 1.)
     const double by = out.weighs ? total : 1.0;
-    out.shares[0] = 255.0 * w0 / by;
-    out.shares[1] = 255.0 * w1 / by;
-    out.shares[2] = 255.0 * w2 / by;
-    out.shares[3] = 255.0 * w3 / by;
+    const double w[kMaxInfluences] = {w0, w1, w2, w3};
+    for (int k = 0; k < kMaxInfluences; ++k)
+        out.shares[k] = 255.0 * w[k] / by;
 }
 
 MS3D_INLINE_ALWAYS void Quantise(const Shares& in, ExportVertexWeights& record) {
