@@ -101,7 +101,8 @@ SceneConversion ConvertScene(const ConversionChoices& choices, MemScene& scene) 
         conversion.error = skeleton.error;
         return conversion;
     }
-    conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond);
+    conversion.summary = BuildHostScene(conversion.source, scene, &skeleton, choices.framesPerSecond,
+                                        choices.countOnly ? HostMeshes::CountedOnly : HostMeshes::Kept);
     conversion.clips = ClipFramesOf(skeleton, conversion.source);
     const bool listClips = choices.clip == "all";
     scene.SetComment(ModelComment(choices.inputPath, listClips ? conversion.clips : std::vector<ClipFrames>{}));

@@ -40,6 +40,10 @@ struct ConversionChoices {
     // that would give the file no triangle is not converted.
     bool writesMeshes = false;
     double scale = 1; // --scale: every position times this (import/posing/scene_scaling.h)
+    // --info: the scene is only counted; its mesh nodes get no geometry
+    // (import/hosting/host_scene.h), so that counting never needs more
+    // memory than converting.
+    bool countOnly = false;
 };
 
 // What --info lists of a converted scene, as the host holds it.

@@ -27,19 +27,21 @@ const char* NameForMessage(INode* node) {
 // The modifier's bones, each asked for its name once rather than once per
 // assignment: whether it has one and, with vertex weights, its entry in the
 // model's influence bone names. The entry is the one an earlier binding made
-// for the same index when the name is the same, else one of its own.
+// for the same index when the name is the same, else one of its own; either
+// way the model's skinEntryOfBone then holds it, which serves as this
+// binding's table too (no table of its own per mesh).
 class SkinBones {
 public:
     SkinBones(ExportModel& model, ISkin* skin, int bones, bool withEntries)
         : skin(skin), named(static_cast<std::size_t>(bones > 0 ? bones : 0)) {
-        if (withEntries)
-            entryOfBone.resize(named.size(), kNoInfluence);
         for (std::size_t b = 0; b < named.size(); ++b) {
             const char* name = skin->GetBoneName(static_cast<int>(b));
             named[b] = name != nullptr;
             if (name && withEntries)
-                entryOfBone[b] = EntryNamed(model, b, name);
+                EntryNamed(model, b, name);
         }
+        if (withEntries)
+            entryOfBone = model.skinEntryOfBone.data();
     }
 
     bool Named(int bone) const {
@@ -48,14 +50,15 @@ public:
         return skin->GetBoneName(bone) != nullptr;
     }
 
-    // kNoInfluence for a bone past the modifier's own.
+    // kNoInfluence for a bone past the modifier's own, or one it cannot
+    // name (its entry in the model's table may be an earlier binding's).
     std::uint32_t EntryOf(int bone) const {
         const auto index = static_cast<std::size_t>(bone); // a negative bone lies past them all
-        return index < entryOfBone.size() ? entryOfBone[index] : kNoInfluence;
+        return entryOfBone && index < named.size() && named[index] ? entryOfBone[index] : kNoInfluence;
     }
 
 private:
-    static std::uint32_t EntryNamed(ExportModel& model, std::size_t bone, const char* boneName) {
+    static void EntryNamed(ExportModel& model, std::size_t bone, const char* boneName) {
         VertexBoneName name;
         CopyName(name.name, boneName);
         std::vector<std::uint32_t>& earlier = model.skinEntryOfBone;
@@ -67,12 +70,13 @@ private:
             entry = static_cast<std::uint32_t>(model.influenceBoneNames.size());
             model.influenceBoneNames.push_back(name);
         }
-        return entry;
     }
 
     ISkin* skin;
     std::vector<bool> named;                // per bone of the modifier
-    std::vector<std::uint32_t> entryOfBone; // per bone of the modifier, with vertex weights
+    // Per bone of the modifier, with vertex weights (the model's table,
+    // which no later binding changes while this one lives); null without.
+    const std::uint32_t* entryOfBone = nullptr;
 };
 
 // The point's strongest assignments among the bones the modifier can name,

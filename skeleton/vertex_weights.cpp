@@ -42,19 +42,16 @@ bool AllBindable(int j0, int j1, int j2, int j3) {
 // lie below the bound only if each does. Weights of 2 and more can fail it
 // where each weighs; such a vertex takes the longer way, which comes to the
 // same.
-bool AllWeigh(const JointWeight (&influences)[kMaxInfluences]) {
-    std::uint32_t below = 0;
-    for (const JointWeight& influence : influences)
-        below |= BitsLessOne(influence.weight);
-    return below < kWeighsBelow;
+bool AllWeigh(float w0, float w1, float w2, float w3) {
+    return (BitsLessOne(w0) | BitsLessOne(w1) | BitsLessOne(w2) | BitsLessOne(w3)) < kWeighsBelow;
 }
 
 // An influence past the strongest into its slot: its joint and weight when
 // it counts, none and nothing when it does not.
-void Take(const JointWeight& influence, int& joint, double& weight) {
-    const bool counts = Bindable(influence.joint) && Weighs(influence.weight);
-    joint = counts ? influence.joint : -1;
-    weight = counts ? influence.weight : 0.0;
+void Take(int influenceJoint, float influenceWeight, int& joint, double& weight) {
+    const bool counts = Bindable(influenceJoint) && Weighs(influenceWeight);
+    joint = counts ? influenceJoint : -1;
+    weight = counts ? influenceWeight : 0.0;
 }
 
 // A later slot (i) on the joint of an earlier one (k) adds its weight there
@@ -104,52 +101,83 @@ struct LeftOverBytes {
 };
 constexpr LeftOverBytes kLeftOverBytes;
 
-// Four influences into a record that holds no weights yet. Each keeps a slot
-// of its own, in order: a slot that weighs nothing gets no byte and is left
-// out, as if the others had moved up, and the weights are added in the same
-// order either way. Every value stays in a register: a weight stored and
-// read back as part of a pair waits for its store to land.
+// The loop over every vertex wants Quantise inline, which the compilers'
+// own judgement does not give a function of two callers that large.
+#if defined(_MSC_VER)
+#define MS3D_INLINE_ALWAYS __forceinline
+#else
+#define MS3D_INLINE_ALWAYS inline __attribute__((always_inline))
+#endif
+
+// Four influences (joint jk, weight fk, strongest first) into a record that
+// holds no weights yet. Each keeps a slot of its own, in order: a slot that
+// weighs nothing gets no byte and is left out, as if the others had moved
+// up, and the weights are added in the same order either way. Every value
+// is passed and kept in a register: a weight stored and read back as part
+// of a pair waits for its store to land.
 //
 // Parts of 255 in proportion to the weights, adding up to 255: each gets
 // the whole bytes of its share, and the bytes left over (fewer than there
 // are parts that weigh) go one each to the largest remainders, the earlier
 // part first on a tie; a part that weighs nothing has no remainder and
 // never gets one.
-inline void Quantise(const JointWeight (&influences)[kMaxInfluences], ExportVertexWeights& record) {
-    int j0 = influences[0].joint, j1 = influences[1].joint, j2 = influences[2].joint, j3 = influences[3].joint;
-    double w0 = influences[0].weight, w1 = influences[1].weight, w2 = influences[2].weight,
-           w3 = influences[3].weight;
+//
+// In two steps, so that a loop over many vertices can run each step over a
+// block of them: the processor then overlaps the vertices' long chains of
+// division and comparison. Shares: the joints and each share of 255 as a
+// fraction, or nothing to weigh.
+struct Shares {
+    int joints[kMaxInfluences];
+    double shares[kMaxInfluences];
+    bool weighs;
+};
+
+MS3D_INLINE_ALWAYS void ShareOut(int j0, float f0, int j1, float f1, int j2, float f2, int j3, float f3,
+                                 Shares& out) {
+    double w0 = f0, w1 = f1, w2 = f2, w3 = f3;
     // The usual vertex of four bones: each counts, on a joint of its own.
     // Tested all at once, as one branch.
-    const int distinct = int(j1 != j0) & int(j2 != j0) & int(j2 != j1) & int(j3 != j0) & int(j3 != j1) & int(j3 != j2);
-    if (!(distinct & int(AllBindable(j0, j1, j2, j3)) & int(AllWeigh(influences)))) {
+    const bool distinct = (j1 != j0) & (j2 != j0) & (j2 != j1) & (j3 != j0) & (j3 != j1) & (j3 != j2);
+    const bool bindable = AllBindable(j0, j1, j2, j3), weigh = AllWeigh(f0, f1, f2, f3);
+    if (!(distinct & bindable & weigh)) {
         const bool strongestBound = Bindable(j0);
         j0 = strongestBound ? j0 : -1;
-        w0 = strongestBound && Weighs(influences[0].weight) ? w0 : 0.0;
-        Take(influences[1], j1, w1);
+        w0 = strongestBound && Weighs(f0) ? w0 : 0.0;
+        Take(j1, f1, j1, w1);
         Merge(j0, w0, j1, w1);
-        Take(influences[2], j2, w2);
+        Take(j2, f2, j2, w2);
         Merge(j0, w0, j2, w2);
         Merge(j1, w1, j2, w2);
-        Take(influences[3], j3, w3);
+        Take(j3, f3, j3, w3);
         Merge(j0, w0, j3, w3);
         Merge(j1, w1, j3, w3);
         Merge(j2, w2, j3, w3);
     }
     const double total = w0 + w1 + w2 + w3;
-    if (!(total > 0.0)) {
+    out.joints[0] = j0;
+    out.joints[1] = j1;
+    out.joints[2] = j2;
+    out.joints[3] = j3;
+    out.weighs = total > 0.0;
+    // Each share divided on its own: one multiplication by 255 / total
+    // would round some shares differently. (Nothing to weigh divides by 1.)
+    const double by = out.weighs ? total : 1.0;
+    const double w[kMaxInfluences] = {w0, w1, w2, w3};
+    for (int k = 0; k < kMaxInfluences; ++k)
+        out.shares[k] = 255.0 * w[k] / by;
+}
+
+MS3D_INLINE_ALWAYS void Quantise(const Shares& in, ExportVertexWeights& record) {
+    int j0 = in.joints[0], j1 = in.joints[1], j2 = in.joints[2], j3 = in.joints[3];
+    if (!in.weighs) {
         // Nothing to weigh: a bound vertex follows its joint wholly.
         record.weights[0] = j0 >= 0 ? 255 : 0;
         return;
     }
-
-    // Each share divided on its own: one multiplication by 255 / total
-    // would round some shares differently.
-    const double w[kMaxInfluences] = {w0, w1, w2, w3};
     int p[kMaxInfluences];
     double r[kMaxInfluences];
     for (int k = 0; k < kMaxInfluences; ++k) {
-        const double share = 255.0 * w[k] / total;
+        const double share = in.shares[k];
         p[k] = static_cast<int>(share); // shares are not negative: the cast is a floor
         r[k] = share - p[k];
     }
@@ -192,7 +220,10 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
         return record;
     JointWeight four[kMaxInfluences] = {{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}};
     std::copy(influences, influences + std::min<std::size_t>(count, kMaxInfluences), four);
-    Quantise(four, record);
+    Shares shares;
+    ShareOut(four[0].joint, four[0].weight, four[1].joint, four[1].weight, four[2].joint, four[2].weight,
+             four[3].joint, four[3].weight, shares);
+    Quantise(shares, record);
     return record;
 }
 
@@ -220,16 +251,19 @@ std::vector<ExportVertexWeights> WeighVertices(const ExportModel& model, JointLo
     const std::size_t influenced = std::min(count, model.vertexInfluences.size());
     ExportVertexWeights* record = records.data();
     static const VertexInfluences kNone;
-    for (std::size_t v = 0; v < count; ++v) {
-        const std::uint8_t boneId = vertices[v].boneId;
-        const VertexInfluences& vertex = v < influenced ? influences[v] : kNone;
-        const JointWeight weights[kMaxInfluences] = {
-            {boneId == 255 ? -1 : boneId, vertex.weights[0]},
-            {jointOf(vertex.bones[0]), vertex.weights[1]},
-            {jointOf(vertex.bones[1]), vertex.weights[2]},
-            {jointOf(vertex.bones[2]), vertex.weights[3]},
-        };
-        Quantise(weights, record[v]);
+    const std::size_t kBlock = 64;
+    Shares block[kBlock];
+    for (std::size_t from = 0; from < count; from += kBlock) {
+        const std::size_t to = std::min(count, from + kBlock);
+        for (std::size_t v = from; v < to; ++v) {
+            const std::uint8_t boneId = vertices[v].boneId;
+            const VertexInfluences& vertex = v < influenced ? influences[v] : kNone;
+            ShareOut(boneId == 255 ? -1 : boneId, vertex.weights[0], jointOf(vertex.bones[0]), vertex.weights[1],
+                     jointOf(vertex.bones[1]), vertex.weights[2], jointOf(vertex.bones[2]), vertex.weights[3],
+                     block[v - from]);
+        }
+        for (std::size_t v = from; v < to; ++v)
+            Quantise(block[v - from], record[v]);
     }
     return records;
 }

@@ -84,6 +84,7 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
                               simplify, parsed.options.exportVertexWeights || WeightsByDefault(parsed)};
     choices.writesMeshes = geometry && parsed.request == Arguments::Request::Export;
     choices.scale = parsed.scale;
+    choices.countOnly = parsed.request == Arguments::Request::Info;
     conversion = ConvertScene(choices, scene);
     Warn(err, conversion.warnings, parsed);
     if (!conversion.badClip.empty())

@@ -1,7 +1,7 @@
 #include "import/fitting/mesh_budget.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -12,21 +12,50 @@ std::vector<std::uint32_t> WeightSets(const ImportedMesh& mesh) {
     std::vector<std::uint32_t> ids(n, 0);
     if (mesh.skin.empty())
         return ids;
-    using Weights = std::vector<std::pair<std::uint32_t, std::uint32_t>>; // bone, weight bits
-    std::vector<Weights> weights(n);
+    // Every vertex's weights in one array, vertex after vertex, each
+    // vertex's bone by bone (a counting sort): no list of its own per vertex.
+    using Weight = std::pair<std::uint32_t, std::uint32_t>; // bone, weight bits
+    std::vector<std::size_t> first(n + 1, 0);
+    for (const ImportedSkinBone& bone : mesh.skin) {
+        for (const ImportedVertexWeight& w : bone.weights) {
+            if (w.vertex < n)
+                ++first[w.vertex + 1];
+        }
+    }
+    for (std::size_t v = 0; v < n; ++v)
+        first[v + 1] += first[v];
+    std::vector<Weight> weights(first[n]);
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
     for (std::size_t b = 0; b < mesh.skin.size(); ++b) {
         for (const ImportedVertexWeight& w : mesh.skin[b].weights) {
             if (w.vertex >= n)
                 continue;
             std::uint32_t bits;
             std::memcpy(&bits, &w.weight, sizeof bits);
-            weights[w.vertex].emplace_back(static_cast<std::uint32_t>(b), bits);
+            weights[next[w.vertex]++] = Weight(static_cast<std::uint32_t>(b), bits);
         }
     }
-    std::map<Weights, std::uint32_t> known;
+    // Sets are known by the first vertex that has them; ids count them in
+    // that order.
+    const Weight* all = weights.data();
+    const std::size_t* from = first.data();
+    auto hash = [all, from](std::uint32_t v) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::size_t k = from[v]; k < from[v + 1]; ++k) {
+            h ^= (static_cast<std::uint64_t>(all[k].first) << 32) | all[k].second;
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    };
+    auto same = [all, from](std::uint32_t a, std::uint32_t b) {
+        return from[a + 1] - from[a] == from[b + 1] - from[b] && std::equal(all + from[a], all + from[a + 1], all + from[b]);
+    };
+    std::unordered_map<std::uint32_t, std::uint32_t, decltype(hash), decltype(same)> known(n, hash, same);
     for (std::size_t v = 0; v < n; ++v) {
-        if (!weights[v].empty())
-            ids[v] = known.emplace(std::move(weights[v]), static_cast<std::uint32_t>(known.size() + 1)).first->second;
+        if (from[v] != from[v + 1])
+            ids[v] = known.emplace(static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(known.size() + 1))
+                         .first->second;
     }
     return ids;
 }

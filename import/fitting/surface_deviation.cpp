@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
+#include <sched.h>
+
 namespace {
+
+// The most threads one measurement starts.
+const unsigned kMostWorkers = 8;
 
 struct Vec {
     double x, y, z;
@@ -46,20 +52,46 @@ double DistanceToTriangle(const Vec& p, const Vec& a, const Vec& b, const Vec& c
     return Length(p - (a + ab * (vb / sum) + ac * (vc / sum)));
 }
 
+// A triangle's corners and bounding box, kept together so that a search
+// reads one place per triangle.
+struct GridTriangle {
+    float corners[3][3];
+    float low[3], high[3];
+};
+
+// The distance from p to the box low-high, computed as DistanceToTriangle
+// computes a distance (the differences squared, added x, y, z), and shrunk a
+// little more than rounding can move either: so it never exceeds the distance
+// to a triangle inside the box as DistanceToTriangle computes it.
+template <class T> double LowerBound(const Vec& p, const T (&low)[3], const T (&high)[3]) {
+    const double at[3] = {p.x, p.y, p.z};
+    double d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = at[i] < low[i] ? low[i] - at[i] : at[i] > high[i] ? at[i] - high[i] : 0.0;
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * (1 - 1e-9);
+}
+
 // The triangles binned by the cells their bounding boxes touch, cells in
 // one array (x fastest), each cell's triangles one run of another.
 class TriangleGrid {
 public:
-    TriangleGrid(const std::vector<float>& positions, const std::vector<std::array<std::uint32_t, 3>>& triangles)
-        : positions(positions), triangles(triangles) {
+    TriangleGrid(const std::vector<float>& positions, const std::vector<std::array<std::uint32_t, 3>>& sourceTriangles)
+        : triangles(sourceTriangles.size()) {
         double edges = 0;
-        low = high = At(triangles.front()[0]);
-        for (const auto& t : triangles) {
+        low = high = At(positions, sourceTriangles.front()[0]);
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            GridTriangle& grid = triangles[t];
             for (int k = 0; k < 3; ++k) {
-                const Vec p = At(t[k]);
-                edges += Length(p - At(t[(k + 1) % 3]));
+                const Vec p = At(positions, sourceTriangles[t][static_cast<std::size_t>(k)]);
+                edges += Length(p - At(positions, sourceTriangles[t][static_cast<std::size_t>((k + 1) % 3)]));
                 low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
                 high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                for (int i = 0; i < 3; ++i) {
+                    const float c = positions[3 * sourceTriangles[t][static_cast<std::size_t>(k)] + static_cast<std::size_t>(i)];
+                    grid.corners[k][i] = c;
+                    grid.low[i] = k == 0 ? c : std::min(grid.low[i], c);
+                    grid.high[i] = k == 0 ? c : std::max(grid.high[i], c);
+                }
             }
         }
         // Cells about as wide as an edge, but never many more cells than triangles.
@@ -73,30 +105,54 @@ public:
         Bin();
     }
 
-    // The distance from p to the nearest triangle: the cells around p's ring
-    // by ring, until every cell not yet searched lies farther than the
-    // nearest triangle found.
-    double Nearest(const Vec& p) const {
+    // The distance from p to the nearest triangle when it is larger than
+    // bound; otherwise some distance no larger than bound (p cannot move the
+    // largest distance past bound, so its search stops at the first triangle
+    // within it). The cells around p's are searched ring by ring, until every
+    // cell not yet searched lies farther than the nearest triangle found;
+    // cells and triangles whose boxes lie farther are passed over. hint is a
+    // triangle to try first (a neighbouring point's nearest, mostly near p
+    // too), and is set to p's nearest found.
+    double NearestBeyond(const Vec& p, double bound, std::uint32_t& hint) const {
+        double best = INFINITY;
+        if (hint < triangles.size()) {
+            best = Distance(p, triangles[hint]);
+            if (best <= bound)
+                return best;
+        }
         const std::array<long, 3> c = Cell(p);
         const double inside[3] = {p.x - low.x - c[0] * cell, p.y - low.y - c[1] * cell, p.z - low.z - c[2] * cell};
         double margin = cell;
         for (double d : inside)
             margin = std::min({margin, std::max(d, 0.0), std::max(cell - d, 0.0)});
         const long rings = std::max({dims[0], dims[1], dims[2]});
-        double best = INFINITY;
         for (long r = 0; r <= rings; ++r) {
-            VisitRing(c, r, [&](std::uint32_t t) {
-                const auto& tri = triangles[t];
-                best = std::min(best, DistanceToTriangle(p, At(tri[0]), At(tri[1]), At(tri[2])));
+            const bool within = VisitRing(c, r, p, best, [&](std::uint32_t t) {
+                const GridTriangle& triangle = triangles[t];
+                if (LowerBound(p, triangle.low, triangle.high) >= best)
+                    return false;
+                const double d = Distance(p, triangle);
+                if (d < best) {
+                    best = d;
+                    hint = t;
+                }
+                return best <= bound;
             });
-            if (best <= static_cast<double>(r) * cell + margin)
+            if (within || best <= static_cast<double>(r) * cell + margin)
                 break;
         }
         return best;
     }
 
 private:
-    Vec At(std::uint32_t v) const { return {positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}; }
+    static Vec At(const std::vector<float>& positions, std::uint32_t v) {
+        return {positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]};
+    }
+
+    static double Distance(const Vec& p, const GridTriangle& t) {
+        const auto corner = [&t](int k) -> Vec { return {t.corners[k][0], t.corners[k][1], t.corners[k][2]}; };
+        return DistanceToTriangle(p, corner(0), corner(1), corner(2));
+    }
 
     // The cell of p, clamped into the grid.
     std::array<long, 3> Cell(const Vec& p) const {
@@ -115,14 +171,9 @@ private:
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<std::size_t> next(start.begin(), start.end() - 1);
             for (std::uint32_t t = 0; t < triangles.size(); ++t) {
-                std::array<long, 3> lo = Cell(At(triangles[t][0])), hi = lo;
-                for (int k = 1; k < 3; ++k) {
-                    const std::array<long, 3> c = Cell(At(triangles[t][k]));
-                    for (int i = 0; i < 3; ++i) {
-                        lo[i] = std::min(lo[i], c[i]);
-                        hi[i] = std::max(hi[i], c[i]);
-                    }
-                }
+                const GridTriangle& triangle = triangles[t];
+                const std::array<long, 3> lo = Cell({triangle.low[0], triangle.low[1], triangle.low[2]});
+                const std::array<long, 3> hi = Cell({triangle.high[0], triangle.high[1], triangle.high[2]});
                 for (long z = lo[2]; z <= hi[2]; ++z)
                     for (long y = lo[1]; y <= hi[1]; ++y)
                         for (long x = lo[0]; x <= hi[0]; ++x) {
@@ -140,34 +191,50 @@ private:
         }
     }
 
-    // The triangles of the cells at Chebyshev distance r from c (a triangle
-    // in several cells is visited once per cell).
-    template <class F> void VisitRing(const std::array<long, 3>& c, long r, F&& visit) const {
+    // Visits the triangles of the cells at Chebyshev distance r from c (a
+    // triangle in several cells is visited once per cell), passing over the
+    // cells that lie no nearer to p than best; stops, and answers true, as
+    // soon as visit does.
+    template <class F> bool VisitRing(const std::array<long, 3>& c, long r, const Vec& p, const double& best,
+                                      F&& visit) const {
         const long z0 = std::max(c[2] - r, 0L), z1 = std::min(c[2] + r, dims[2] - 1);
         const long y0 = std::max(c[1] - r, 0L), y1 = std::min(c[1] + r, dims[1] - 1);
         const long x0 = std::max(c[0] - r, 0L), x1 = std::min(c[0] + r, dims[0] - 1);
         auto visitCell = [&](long x, long y, long z) {
             const std::size_t i = Index(x, y, z);
+            if (start[i] == start[i + 1])
+                return false;
+            // A corner near a cell's side may be binned on either side of it:
+            // the cell's box is widened by a millionth of its width.
+            const double slack = 1e-6 * cell;
+            const double cellLow[3] = {low.x + x * cell - slack, low.y + y * cell - slack, low.z + z * cell - slack};
+            const double cellHigh[3] = {low.x + (x + 1) * cell + slack, low.y + (y + 1) * cell + slack,
+                                        low.z + (z + 1) * cell + slack};
+            if (LowerBound(p, cellLow, cellHigh) >= best)
+                return false;
             for (std::size_t k = start[i]; k < start[i + 1]; ++k)
-                visit(binned[k]);
+                if (visit(binned[k]))
+                    return true;
+            return false;
         };
         for (long z = z0; z <= z1; ++z)
             for (long y = y0; y <= y1; ++y) {
                 if (std::labs(z - c[2]) == r || std::labs(y - c[1]) == r) {
                     for (long x = x0; x <= x1; ++x)
-                        visitCell(x, y, z);
+                        if (visitCell(x, y, z))
+                            return true;
                     continue;
                 }
                 // Inside the shell's z and y faces only its two x faces are on it.
-                if (c[0] - r >= 0)
-                    visitCell(c[0] - r, y, z);
-                if (c[0] + r < dims[0])
-                    visitCell(c[0] + r, y, z);
+                if (c[0] - r >= 0 && visitCell(c[0] - r, y, z))
+                    return true;
+                if (c[0] + r < dims[0] && visitCell(c[0] + r, y, z))
+                    return true;
             }
+        return false;
     }
 
-    const std::vector<float>& positions;
-    const std::vector<std::array<std::uint32_t, 3>>& triangles;
+    std::vector<GridTriangle> triangles;
     Vec low{}, high{};
     double cell = 1;
     std::array<long, 3> dims{};
@@ -175,15 +242,58 @@ private:
     std::vector<std::uint32_t> binned;   // triangle indices, cell by cell
 };
 
+// The largest distance of the points first to last from the triangles.
+// Each point only has to beat the largest so far; a point's nearest triangle
+// is tried first for the next, which mostly lies beside it.
+double LargestOfRange(const TriangleGrid& grid, const std::vector<float>& positions, const std::uint32_t* first,
+                      const std::uint32_t* last) {
+    double largest = 0;
+    std::uint32_t hint = ~0u;
+    for (const std::uint32_t* v = first; v != last; ++v) {
+        const Vec p = {positions[3 * *v], positions[3 * *v + 1], positions[3 * *v + 2]};
+        largest = std::max(largest, grid.NearestBeyond(p, largest, hint));
+    }
+    return largest;
+}
+
+// The processors this process may run on.
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 } // namespace
 
 double LargestDistance(const std::vector<float>& positions, const std::vector<std::uint32_t>& points,
-                       const std::vector<std::array<std::uint32_t, 3>>& triangles) {
+                       const std::vector<std::array<std::uint32_t, 3>>& triangles, unsigned workers) {
     if (points.empty() || triangles.empty())
         return 0;
     const TriangleGrid grid(positions, triangles);
-    double largest = 0;
-    for (std::uint32_t v : points)
-        largest = std::max(largest, grid.Nearest({positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]}));
-    return largest;
+    // Too few points are not worth a thread; the ranges are contiguous, so
+    // that neighbouring points stay together.
+    const std::size_t kLeastPerWorker = 16384;
+    const unsigned wanted = workers > 0 ? workers : std::min(UsableProcessors(), kMostWorkers);
+    const std::size_t count = std::max<std::size_t>(
+        1, std::min<std::size_t>(wanted, workers > 0 ? points.size() : points.size() / kLeastPerWorker));
+    const std::uint32_t* first = points.data();
+    if (count == 1)
+        return LargestOfRange(grid, positions, first, first + points.size());
+    // The largest of every range's largest: the same number however the
+    // points are split, since each range's is a distance exactly as
+    // computed for one of its points.
+    std::vector<double> largest(count, 0.0);
+    std::vector<std::thread> threads;
+    threads.reserve(count - 1);
+    auto range = [&](std::size_t i) {
+        largest[i] = LargestOfRange(grid, positions, first + points.size() * i / count,
+                                    first + points.size() * (i + 1) / count);
+    };
+    for (std::size_t i = 1; i < count; ++i)
+        threads.emplace_back(range, i);
+    range(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    return *std::max_element(largest.begin(), largest.end());
 }

@@ -18,10 +18,18 @@ namespace {
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 class SceneBuilder {
+    // A source mesh as the host holds it: its counts, and the mesh itself
+    // unless only counts are kept.
+    struct HostMeshOf {
+        int vertices = 0; // after welding
+        int triangles = 0;
+        std::unique_ptr<Mesh> mesh;
+    };
+
 public:
-    SceneBuilder(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton)
-        : source(source), scene(scene), skeleton(skeleton), materials(source, scene),
-          hostMeshes(source.meshes.size()), meshChecked(source.meshes.size(), false) {
+    SceneBuilder(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton, HostMeshes kept)
+        : source(source), scene(scene), skeleton(skeleton), countsOnly(kept == HostMeshes::CountedOnly),
+          materials(source, scene), hostMeshes(source.meshes.size()), meshChecked(source.meshes.size(), false) {
         if (skeleton) {
             boneNodes.assign(skeleton->bones.size(), nullptr);
             for (const PlannedMesh& planned : skeleton->meshes)
@@ -113,7 +121,7 @@ private:
         const Matrix3 hostNodeTM = finite ? SourceToHostNodeTM(nodeToWorld) : Matrix3(TRUE);
         MemNode* own = nullptr;
         for (std::uint32_t m : node.meshes) {
-            const Mesh* mesh = m < source.meshes.size() ? Convertible(m) : nullptr;
+            const HostMeshOf* mesh = m < source.meshes.size() ? Convertible(m) : nullptr;
             if (!mesh)
                 continue;
             const PlannedMesh* planned = Planned(index, m);
@@ -136,8 +144,10 @@ private:
             }
             MemNode& host = scene.AddNode(names.Take(node.name, "Node"), own ? own : parent);
             const std::uint32_t material = source.meshes[m].material;
-            host.SetObject(scene.MakeMeshObject(*mesh)).SetMaterial(materials.For(material)).SetNodeTM(hostNodeTM);
-            summary.meshes.push_back(HostMeshNode{host.GetName(), mesh->numVerts, mesh->numFaces, material});
+            host.SetObject(scene.MakeMeshObject(countsOnly ? Mesh() : *mesh->mesh))
+                .SetMaterial(materials.For(material))
+                .SetNodeTM(hostNodeTM);
+            summary.meshes.push_back(HostMeshNode{host.GetName(), mesh->vertices, mesh->triangles, material});
             NoteMaterial(material);
             if (!own)
                 own = &host;
@@ -173,14 +183,18 @@ private:
             return first;
         }
         std::vector<std::uint32_t> sourceVertex;
-        const Mesh mesh = MakeHostMesh(posed, &sourceVertex);
+        const Mesh mesh = countsOnly ? Mesh() : MakeHostMesh(posed, &sourceVertex);
+        if (countsOnly)
+            sourceVertex = FirstSourceVertices(posed);
         CountInfluences(posed, sourceVertex);
         MemNode& host = scene.AddNode(names.Take(node.name, "Node"), parent);
         const std::uint32_t material = posed.material;
         host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(placement));
+        const int vertices = static_cast<int>(sourceVertex.size());
         // A skin's bones may come later in the scene than its mesh.
-        pendingSkins.push_back(PendingSkin{&host, &planned, std::move(sourceVertex)});
-        summary.meshes.push_back(HostMeshNode{host.GetName(), mesh.numVerts, mesh.numFaces, material});
+        if (!countsOnly)
+            pendingSkins.push_back(PendingSkin{&host, &planned, std::move(sourceVertex)});
+        summary.meshes.push_back(HostMeshNode{host.GetName(), vertices, static_cast<int>(posed.triangles.size()), material});
         NoteMaterial(material);
         return first ? first : &host;
     }
@@ -198,18 +212,42 @@ private:
                 ++summary.influences[bones[v] <= 4 ? bones[v] : 0];
     }
 
-    // The host mesh of source mesh m, made once however many nodes use it;
-    // null when the mesh is left out.
-    const Mesh* Convertible(std::uint32_t m) {
+    // Per host vertex of the mesh as MakeHostMesh welds it, the first
+    // source vertex welded into it.
+    static std::vector<std::uint32_t> FirstSourceVertices(const ImportedMesh& mesh) {
+        std::size_t count = 0;
+        const std::vector<std::uint32_t> welded = WeldedVertices(mesh, &count);
+        std::vector<std::uint32_t> first;
+        first.reserve(count);
+        for (std::size_t v = 0; v < welded.size(); ++v)
+            if (welded[v] == first.size())
+                first.push_back(static_cast<std::uint32_t>(v));
+        return first;
+    }
+
+    // Source mesh m as the host holds it, made once however many nodes use
+    // it; null when the mesh is left out.
+    const HostMeshOf* Convertible(std::uint32_t m) {
         if (!meshChecked[m]) {
             meshChecked[m] = true;
             const ImportedMesh& mesh = source.meshes[m];
             const std::string nonFinite = NonFiniteParts(mesh);
-            if (!nonFinite.empty())
+            if (!nonFinite.empty()) {
                 summary.warnings.push_back("mesh " + Quoted(mesh.name) + " left out: its " + nonFinite +
                                            " are not finite");
-            else if (!mesh.triangles.empty())
-                hostMeshes[m] = std::make_unique<Mesh>(MakeHostMesh(mesh));
+            } else if (!mesh.triangles.empty()) {
+                auto& made = hostMeshes[m] = std::make_unique<HostMeshOf>();
+                made->triangles = static_cast<int>(mesh.triangles.size());
+                if (countsOnly) {
+                    std::size_t vertices = 0;
+                    WeldedVertices(mesh, &vertices);
+                    made->vertices = static_cast<int>(vertices);
+                } else {
+                    made->mesh = std::make_unique<Mesh>(MakeHostMesh(mesh));
+                    made->vertices = made->mesh->numVerts;
+                    made->triangles = made->mesh->numFaces;
+                }
+            }
         }
         return hostMeshes[m].get();
     }
@@ -229,6 +267,7 @@ private:
     const ImportedScene& source;
     MemScene& scene;
     const SkeletonPlan* skeleton;      // null: no skeleton
+    bool countsOnly;                   // the mesh nodes get no geometry and no skins
     std::vector<MemNode*> boneNodes;   // per plan bone
     // The skeleton's first planned mesh of each (node, mesh); none without a skeleton.
     std::map<std::pair<std::int32_t, std::uint32_t>, const PlannedMesh*> plannedMeshes;
@@ -241,7 +280,7 @@ private:
     HostMaterials materials;
     std::unordered_set<const MemStdMat*> notedMaterials; // the host materials of summary.materials
     NodeNames names;
-    std::vector<std::unique_ptr<Mesh>> hostMeshes;
+    std::vector<std::unique_ptr<HostMeshOf>> hostMeshes;
     std::vector<bool> meshChecked;
     std::vector<std::string> bones;
     HostSceneSummary summary;
@@ -250,8 +289,8 @@ private:
 } // namespace
 
 HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton,
-                                int framesPerSecond) {
+                                int framesPerSecond, HostMeshes kept) {
     if (skeleton)
         SetTimeline(scene, *skeleton, framesPerSecond);
-    return SceneBuilder(source, scene, skeleton).Build();
+    return SceneBuilder(source, scene, skeleton, kept).Build();
 }

@@ -43,8 +43,16 @@ struct HostSceneSummary {
     bool HasContent() const { return !meshes.empty() || !bones.empty(); }
 };
 
+// Whether the host scene's mesh nodes get their meshes (and skins), or only
+// the summary counts them: what --info lists needs no geometry, and keeping
+// every welded mesh of a large file would need more memory than converting
+// it.
+enum class HostMeshes { Kept, CountedOnly };
+
 // Fills scene, which must hold nothing but its root, from source. The scene
-// owns everything made; source may go once this returns.
+// owns everything made; source may go once this returns. With
+// HostMeshes::CountedOnly the mesh nodes hold empty meshes and no Skin
+// modifiers, and the summary is the same.
 //
 // With a skeleton plan (import/skeleton/skeleton_plan.h), the plan's bones become
 // bone nodes with keyed transforms in place of the nodes they stand for (a
@@ -52,4 +60,5 @@ struct HostSceneSummary {
 // meshes are posed at rest and carry Skin modifiers, and the host's time
 // settings span the plan's timeline; summary.bones lists the bone nodes.
 HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene,
-                                const SkeletonPlan* skeleton = nullptr, int framesPerSecond = 30);
+                                const SkeletonPlan* skeleton = nullptr, int framesPerSecond = 30,
+                                HostMeshes kept = HostMeshes::Kept);

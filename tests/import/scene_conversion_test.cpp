@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "import/scene_conversion.h"
+#include "memhost/memory_modifiers.h"
+#include "memhost/memory_node.h"
+#include "memhost/memory_objects.h"
 #include "memhost/memory_scene.h"
 #include "support/test_support.h"
 #include "tools/dialog_clicks.h"
@@ -76,6 +79,67 @@ TEST(SceneConversion, ContentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput)
     TempDir empty;
     EXPECT_EQ(PlaceConvertedTextures(conversion, empty / "none.ms3d"),
               std::vector<std::string>{"cannot read the written file '" + empty / "none.ms3d" + "'; no texture placed"});
+}
+
+// Every node below node, depth first.
+void CollectNodes(INode* node, std::vector<INode*>& nodes) {
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        nodes.push_back(node->GetChildNode(i));
+        CollectNodes(node->GetChildNode(i), nodes);
+    }
+}
+
+TEST(SceneConversion, countingAloneListsWhatTheConversionDoesWithoutKeepingMeshesOrSkins) {
+    for (const char* file : {"/x/Testwuson.X", "/gltf/simple_skin.gltf", "/gltf/BoxTextured.glb",
+                             "/fbx/spider.fbx", "/md5/SimpleCube.md5mesh", "/b3d/WusonBlitz.b3d"}) {
+        SCOPED_TRACE(file);
+        ConversionChoices choices{kModels + file, "all", 30, {}};
+        choices.simplify = false; // as --info counts
+        choices.vertexWeights = true;
+        MemScene kept, counted;
+        const SceneConversion whole = ConvertScene(choices, kept);
+        choices.countOnly = true;
+        const SceneConversion counts = ConvertScene(choices, counted);
+        ASSERT_TRUE(whole.error.empty()) << whole.error;
+        EXPECT_EQ(counts.error, whole.error);
+        EXPECT_EQ(counts.warnings, whole.warnings);
+        const SceneContents& a = whole.contents;
+        const SceneContents& b = counts.contents;
+        ASSERT_EQ(b.meshes.size(), a.meshes.size());
+        for (std::size_t m = 0; m < a.meshes.size(); ++m) {
+            EXPECT_EQ(b.meshes[m].name, a.meshes[m].name);
+            EXPECT_EQ(b.meshes[m].vertices, a.meshes[m].vertices);
+            EXPECT_EQ(b.meshes[m].triangles, a.meshes[m].triangles);
+            EXPECT_EQ(b.meshes[m].material, a.meshes[m].material);
+        }
+        ASSERT_EQ(b.materials.size(), a.materials.size());
+        EXPECT_EQ(b.bones, a.bones);
+        EXPECT_EQ(b.clips.size(), a.clips.size());
+        EXPECT_EQ(b.total.vertices, a.total.vertices);
+        EXPECT_EQ(b.total.triangles, a.total.triangles);
+        EXPECT_EQ(b.influences, a.influences);
+
+        // The counted scene's mesh nodes hold no geometry and no modifier.
+        std::vector<INode*> keptNodes, countedNodes;
+        CollectNodes(&kept.Root(), keptNodes);
+        CollectNodes(&counted.Root(), countedNodes);
+        ASSERT_EQ(countedNodes.size(), keptNodes.size());
+        int keptVertices = 0;
+        for (std::size_t n = 0; n < keptNodes.size(); ++n) {
+            EXPECT_STREQ(countedNodes[n]->GetName(), keptNodes[n]->GetName());
+            EXPECT_NE(countedNodes[n]->GetObjectRef()->SuperClassID(), GEN_DERIVOB_CLASS_ID);
+            auto* keptObject = dynamic_cast<MemObject*>(keptNodes[n]->EvalWorldState(0).obj);
+            auto* countedObject = dynamic_cast<MemObject*>(countedNodes[n]->EvalWorldState(0).obj);
+            ASSERT_EQ(countedObject != nullptr, keptObject != nullptr);
+            if (keptObject && keptObject->Converted()) {
+                keptVertices += keptObject->Converted()->GetMesh().numVerts;
+                ASSERT_NE(countedObject->Converted(), nullptr);
+                EXPECT_EQ(countedObject->Converted()->GetMesh().numVerts, 0);
+                EXPECT_EQ(countedObject->Converted()->GetMesh().numFaces, 0);
+            }
+        }
+        EXPECT_EQ(static_cast<std::size_t>(keptVertices), a.total.vertices);
+    }
 }
 
 } // namespace

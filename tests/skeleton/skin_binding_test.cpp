@@ -278,6 +278,42 @@ TEST_F(SkinBinding, WithVertexWeightsLaterSkinsReuseEntriesOfTheSameBones) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The entries by bone index are shared from skin to skin: a later skin
+// whose index names no bone, or lies past its list, never takes the entry an
+// earlier skin made for that index.
+TEST_F(SkinBinding, WithVertexWeightsALaterSkinsUnnamedIndexTakesNoEarlierEntry) {
+    options.exportVertexWeights = true;
+    MemNode& chest = scene.AddNode("Chest").SetObject(scene.MakeBoneObject());
+    MemNode& neck = scene.AddNode("Neck").SetObject(scene.MakeBoneObject());
+    MemSkin* first = scene.MakeSkin();
+    for (MemNode* bone : {&hip, &spine, &chest, &neck})
+        first->AddBone(bone);
+    MemNode& a = MeshNode("A", 3);
+    first->Context(&a).AddPoints(3, {{3, 0.4f}, {2, 0.3f}, {1, 0.2f}, {0, 0.1f}});
+    a.AddModifier(first);
+    Convert(a);
+
+    MemSkin* second = scene.MakeSkin();
+    second->AddBone(&spine);
+    second->AddBone(&hip);
+    const int unnamed = second->AddUnnamedBone(&chest);
+    MemNode& b = MeshNode("B", 3);
+    second->Context(&b).AddPoints(3, {{unnamed, 0.9f}, {0, 0.5f}, {1, 0.25f}});
+    b.AddModifier(second);
+    Convert(b);
+
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Neck", "Neck", "Neck", "Spine", "Spine", "Spine"}));
+    ASSERT_EQ(model.vertexInfluences.size(), 6u);
+    const VertexInfluences& later = model.vertexInfluences[4];
+    EXPECT_EQ(model.influenceBoneNames.at(later.bones[0]).name, std::string("Hip"));
+    EXPECT_EQ(later.bones[1], kNoInfluence);
+    EXPECT_EQ(later.bones[2], kNoInfluence);
+    EXPECT_EQ(std::vector<float>(later.weights, later.weights + 4), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+    // Neck, Chest, Spine, Hip; then Spine and Hip again at swapped indices.
+    EXPECT_EQ(model.influenceBoneNames.size(), 6u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(SkinBinding, PointsWithoutUsableBoneGetTheInvalidIndexNoteAndStayEmpty) {
     MemSkin* skin = scene.MakeSkin();
     const int b0 = skin->AddBone(&hip);
