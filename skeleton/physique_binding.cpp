@@ -164,7 +164,7 @@ void BindPhysique(ExportModel& model, INode* node, Modifier* modifier, int first
         }
         if (strongest.empty())
             continue;
-        const std::size_t index = static_cast<std::size_t>(firstVertex + i);
+        const std::size_t index = static_cast<std::size_t>(firstVertex) + static_cast<std::size_t>(i);
         CopyName(model.vertexBoneNames[index].name, strongest[0].bone->GetName());
         if (weighted)
             influences.Record(index, strongest);

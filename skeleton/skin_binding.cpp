@@ -163,7 +163,7 @@ void BindSkin(ExportModel& model, INode* node, Modifier* modifier, int firstVert
                      NameForMessage(node), i, best);
             continue;
         }
-        const std::size_t vertex = static_cast<std::size_t>(firstVertex + i);
+        const std::size_t vertex = static_cast<std::size_t>(firstVertex) + static_cast<std::size_t>(i);
         CopyName(model.vertexBoneNames[vertex].name, boneName);
         if (weighted)
             RecordInfluences(model.vertexInfluences[vertex], strongest, skinBones);

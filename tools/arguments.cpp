@@ -288,7 +288,7 @@ std::string TakeSwitches(const std::vector<std::string>& args, Arguments& parsed
         } else {
             const std::string name = arg.substr(0, arg.find('='));
             *exporting = *exporting || (name != "--preview" && name != "--preview-size");
-            const std::string error = TakeSwitch(args, &i, parsed, &anyBox);
+            std::string error = TakeSwitch(args, &i, parsed, &anyBox);
             if (!error.empty())
                 return error;
         }

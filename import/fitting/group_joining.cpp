@@ -35,6 +35,7 @@ std::vector<Affine> NodesToWorld(const ImportedScene& scene) {
                              : node.nodeToParent;
     }
     std::vector<Affine> affine;
+    affine.reserve(world.size());
     for (const SourceMatrix& m : world)
         affine.push_back(AffineFromRows(&m.m[0][0]));
     return affine;

@@ -49,7 +49,7 @@ template <class Input> std::vector<unsigned int> LocalIndices(const Input& input
 // Mesh m alone, simplified as far as it goes down to kFewestTriangles, or
 // whole when that takes it all away; as the input's local indices.
 template <class Input> std::vector<unsigned int> KeepSome(const Input& input, std::size_t m) {
-    const std::vector<unsigned int> local = LocalIndices(input, m);
+    std::vector<unsigned int> local = LocalIndices(input, m);
     const float* positions = input.positions.data() + 3 * input.firstVertex[m];
     const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
     std::vector<unsigned int> kept(local.size());

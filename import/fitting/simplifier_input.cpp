@@ -140,14 +140,14 @@ WeldedInput MakeWeldedInput(const ImportedScene& scene, const std::vector<Budget
                 const std::uint32_t source = input.sourceVertex[v];
                 BitKey<4> key;
                 for (std::size_t c = 0; c < 3; ++c)
-                    key.bits[c] = FloatBits(input.positions[3 * v + c]);
+                    key.bits[c] = FloatBits(input.positions[3 * std::size_t{v} + c]);
                 // A mesh not welded gives every vertex a place of its own.
                 key.bits[3] = weld[m] ? weights[source] : v;
                 const std::uint32_t next = static_cast<std::uint32_t>(welded.positions.size() / 3);
                 const auto placed = places.emplace(key, next);
                 if (placed.second) {
                     for (std::size_t c = 0; c < 3; ++c)
-                        welded.positions.push_back(input.positions[3 * v + c]);
+                        welded.positions.push_back(input.positions[3 * std::size_t{v} + c]);
                 }
                 weldedOf[v] = placed.first->second;
                 met.push_back(v);

@@ -87,7 +87,7 @@ public:
                 low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
                 high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
                 for (int i = 0; i < 3; ++i) {
-                    const float c = positions[3 * sourceTriangles[t][static_cast<std::size_t>(k)] + static_cast<std::size_t>(i)];
+                    const float c = positions[3 * std::size_t{sourceTriangles[t][static_cast<std::size_t>(k)]} + static_cast<std::size_t>(i)];
                     grid.corners[k][i] = c;
                     grid.low[i] = k == 0 ? c : std::min(grid.low[i], c);
                     grid.high[i] = k == 0 ? c : std::max(grid.high[i], c);
@@ -146,7 +146,8 @@ public:
 
 private:
     static Vec At(const std::vector<float>& positions, std::uint32_t v) {
-        return {positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]};
+        const std::size_t at = 3 * std::size_t{v};
+        return {positions[at], positions[at + 1], positions[at + 2]};
     }
 
     static double Distance(const Vec& p, const GridTriangle& t) {
@@ -250,7 +251,8 @@ double LargestOfRange(const TriangleGrid& grid, const std::vector<float>& positi
     double largest = 0;
     std::uint32_t hint = ~0u;
     for (const std::uint32_t* v = first; v != last; ++v) {
-        const Vec p = {positions[3 * *v], positions[3 * *v + 1], positions[3 * *v + 2]};
+        const std::size_t at = 3 * std::size_t{*v};
+        const Vec p = {positions[at], positions[at + 1], positions[at + 2]};
         largest = std::max(largest, grid.NearestBeyond(p, largest, hint));
     }
     return largest;

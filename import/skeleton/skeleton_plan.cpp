@@ -104,7 +104,7 @@ std::string NonFiniteRest(const ImportedScene& scene, const BoneChoice& bones, c
 std::string CheckPlannedNumbers(const ImportedScene& scene, std::vector<PlannedBone>& bones, std::size_t* droppedKeys,
                                 std::vector<DroppedKeys>* droppedTimes) {
     for (PlannedBone& bone : bones) {
-        const std::string problem = RestProblem(bone.name, bone.restLocal);
+        std::string problem = RestProblem(bone.name, bone.restLocal);
         if (!problem.empty())
             return problem;
         DroppedKeys dropped;
