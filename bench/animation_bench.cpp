@@ -64,7 +64,8 @@ std::unique_ptr<MemScene> BuildAnimatedSkeleton(KeySource source, bool relative)
         worldOffset[&bone] = offset;
         for (int f = 0; f < kFrames; ++f) {
             const float t = 0.05f * float(f) + phase;
-            bone.SetEulerRotationKey(f * kTicksPerFrame, 0.3f * std::sin(t), 0.2f * std::cos(t), 0.1f * std::sin(2 * t));
+            bone.SetEulerRotationKey(f * kTicksPerFrame, 0.3f * std::sin(t), 0.2f * std::cos(t),
+                                     0.1f * std::sin(2 * t));
             bone.SetPositionKey(f * kTicksPerFrame, offset + Point3(0.01f * std::sin(t), 0, 0.01f * std::cos(t)));
         }
         MemTMController* controller = scene->MakeTMController();
@@ -105,7 +106,8 @@ void QueryTrackKeys(Animatable* anim, float& sink) {
         Animatable* sub = anim->SubAnim(i);
         if (!sub)
             continue;
-        if (IKeyControl* track = sub->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID ? GetKeyControlInterface(sub) : nullptr) {
+        if (IKeyControl* track =
+                sub->ClassID() == HYBRIDINTERP_FLOAT_CLASS_ID ? GetKeyControlInterface(sub) : nullptr) {
             for (int k = 0; k < track->GetNumKeys(); ++k) {
                 IBezFloatKey key;
                 track->GetKey(k, &key);

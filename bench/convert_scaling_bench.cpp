@@ -54,7 +54,8 @@ void ConvertGenerated(benchmark::State& state, InputWriter write) {
             break;
         }
     }
-    state.counters["child_ms"] = 1000 * childSeconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["child_ms"] =
+        1000 * childSeconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

@@ -155,8 +155,7 @@ void BM_ExportLargest(benchmark::State& state) {
     for (auto _ : state)
         ExportOnce(exporter, scene, path);
     state.counters["export_peak_kB"] = PeakResidentKilobytes() - peakBeforeFirstExport;
-    state.counters["page_faults"] =
-        benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] = benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
 
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -187,8 +186,7 @@ void BM_ExportLargestSkinned(benchmark::State& state) {
         SetDialogActions(std::move(clicks));
         exporter.DoExport(path.c_str(), scene.GetExpInterface(), &scene);
     }
-    state.counters["page_faults"] =
-        benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] = benchmark::Counter(PageFaults() - faultsBefore, benchmark::Counter::kAvgIterations);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     state.counters["file_bytes"] = error ? 0.0 : double(size);

@@ -23,7 +23,8 @@ const int kBones = kBoneGrid * kBoneGrid;
 const std::size_t kKeys = 301; // 10 s at 30 frames a second, both ends
 const float kWidth = 10, kDepth = 4, kMeshSpacing = 2;
 
-template <class T> void Put(std::string& bytes, T value) {
+template <class T>
+void Put(std::string& bytes, T value) {
     char raw[sizeof value];
     std::memcpy(raw, &value, sizeof value);
     bytes.append(raw, sizeof value);
@@ -47,8 +48,7 @@ struct Views {
     // One view of the buffer's bytes from offset on, and its accessor.
     void Add(std::size_t offset, std::size_t length, int componentType, std::size_t elements, const char* type,
              const std::string& extra = "") {
-        views << (count ? "," : "") << "{\"buffer\":0,\"byteOffset\":" << offset << ",\"byteLength\":" << length
-              << "}";
+        views << (count ? "," : "") << "{\"buffer\":0,\"byteOffset\":" << offset << ",\"byteLength\":" << length << "}";
         accessors << (count ? "," : "") << "{\"bufferView\":" << count << ",\"componentType\":" << componentType
                   << ",\"count\":" << elements << ",\"type\":\"" << type << "\"" << extra << "}";
         ++count;
@@ -92,7 +92,8 @@ std::string WriteLargeSkinnedModel(const std::string& directory, std::size_t tri
                     high[k] = std::max(high[k], at[k]);
                     Put(bytes, at[k]);
                 }
-                const float dx = 0.39f * std::cos(phase) * std::cos(bend), dz = -0.27f * std::sin(phase) * std::sin(bend);
+                const float dx = 0.39f * std::cos(phase) * std::cos(bend),
+                            dz = -0.27f * std::sin(phase) * std::sin(bend);
                 const float length = std::sqrt(dx * dx + 1 + dz * dz);
                 normals.insert(normals.end(), {-dx / length, 1 / length, -dz / length});
                 // The bone of the vertex's cell, the next along the row, the
@@ -134,9 +135,10 @@ std::string WriteLargeSkinnedModel(const std::string& directory, std::size_t tri
             }
         views.Add(offset, bytes.size() - offset, 5125, 6 * rows * columns, "SCALAR");
         const std::size_t first = 5 * m;
-        meshes << (m ? "," : "") << "{\"name\":\"sheet" << m << "\",\"primitives\":[{\"attributes\":{\"POSITION\":"
-               << first << ",\"NORMAL\":" << first + 1 << ",\"JOINTS_0\":" << first + 2 << ",\"WEIGHTS_0\":"
-               << first + 3 << "},\"indices\":" << first + 4 << "}]}";
+        meshes << (m ? "," : "") << "{\"name\":\"sheet" << m
+               << "\",\"primitives\":[{\"attributes\":{\"POSITION\":" << first << ",\"NORMAL\":" << first + 1
+               << ",\"JOINTS_0\":" << first + 2 << ",\"WEIGHTS_0\":" << first + 3 << "},\"indices\":" << first + 4
+               << "}]}";
     }
 
     // The inverse bind matrices (column by column), the key times, each
@@ -145,7 +147,8 @@ std::string WriteLargeSkinnedModel(const std::string& directory, std::size_t tri
     for (int b = 0; b < kBones; ++b) {
         float at[3];
         BonePlace(b, at);
-        for (float v : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -at[0], -at[1], -at[2], 1.0f})
+        for (float v :
+             {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -at[0], -at[1], -at[2], 1.0f})
             Put(bytes, v);
     }
     const std::size_t inverseBinds = views.count;
@@ -203,8 +206,7 @@ std::string WriteLargeSkinnedModel(const std::string& directory, std::size_t tri
         json << (b ? "," : "") << b + 1;
     json << "]}],\"animations\":[{\"name\":\"wave\",\"samplers\":[" << samplers.str() << "],\"channels\":["
          << channels.str() << "]}],\"buffers\":[{\"byteLength\":" << bytes.size() << ",\"uri\":\"" << name
-         << ".bin\"}],\"bufferViews\":[" << views.views.str() << "],\"accessors\":[" << views.accessors.str()
-         << "]}\n";
+         << ".bin\"}],\"bufferViews\":[" << views.views.str() << "],\"accessors\":[" << views.accessors.str() << "]}\n";
     const std::string path = directory + "/" + name + ".gltf";
     WriteFile(path, json.str());
     return path;

@@ -112,4 +112,3 @@ void BM_ComputeNormalsFullScan(benchmark::State& state) {
 BENCHMARK(BM_ComputeNormalsFullScan)->Arg(65534)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-

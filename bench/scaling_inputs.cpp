@@ -21,7 +21,7 @@ struct GltfNode {
     std::string name;
     long parent = -1; // index into the nodes; -1: a root of the scene
     float translation[3] = {0, 0, 0};
-    bool mesh = false;    // holds the shared triangle
+    bool mesh = false;     // holds the shared triangle
     bool animated = false; // the clip turns, moves and scales it
 };
 
@@ -80,8 +80,8 @@ std::string Buffer(const GltfScene& scene) {
 }
 
 void PutAccessor(std::ostringstream& json, int view, std::size_t offset, std::size_t count, const char* type) {
-    json << ",{\"bufferView\":" << view << ",\"byteOffset\":" << offset << ",\"componentType\":5126,\"count\":"
-         << count << ",\"type\":\"" << type << "\"";
+    json << ",{\"bufferView\":" << view << ",\"byteOffset\":" << offset << ",\"componentType\":5126,\"count\":" << count
+         << ",\"type\":\"" << type << "\"";
 }
 
 // Views: 0 the triangle, 1 rotations, 2 scales, 3 times, 4 translations.
@@ -152,8 +152,8 @@ void PutAnimation(std::ostringstream& json, const GltfScene& scene) {
     std::size_t count = 0, animated = 0;
     auto add = [&](std::size_t node, std::size_t input, const char* path, std::size_t output) {
         samplers << (count ? "," : "") << "{\"input\":" << input << ",\"output\":" << output << "}";
-        channels << (count ? "," : "") << "{\"sampler\":" << count << ",\"target\":{\"node\":" << node
-                 << ",\"path\":\"" << path << "\"}}";
+        channels << (count ? "," : "") << "{\"sampler\":" << count << ",\"target\":{\"node\":" << node << ",\"path\":\""
+                 << path << "\"}}";
         ++count;
     };
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {

@@ -178,8 +178,7 @@ void AppendTriangles(ExportModel& model, const Mesh& mesh, INode* node, std::siz
 
 // The node's group: its name, its triangles from firstTriangle on, and the
 // material index found before anything was appended.
-void AppendGroup(ExportModel& model, INode* node, std::size_t firstTriangle, int numFaces,
-                 std::uint8_t materialIndex) {
+void AppendGroup(ExportModel& model, INode* node, std::size_t firstTriangle, int numFaces, std::uint8_t materialIndex) {
     ExportGroup group;
     group.materialIndex = materialIndex;
     CopyName(group.name, node->GetName());

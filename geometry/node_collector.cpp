@@ -21,8 +21,7 @@ void NodeCollector::Collect(ExportModel& m) {
     if (failure)
         std::rethrow_exception(std::exchange(failure, nullptr));
     if (meshesLeftOut > 0)
-        MessageBoxA(nullptr, "Too many objects: objects past the 65535th are left out.", "Warning",
-                    MB_ICONWARNING);
+        MessageBoxA(nullptr, "Too many objects: objects past the 65535th are left out.", "Warning", MB_ICONWARNING);
 }
 
 // The host's walk is the host's own code: an exception unwinding through it
@@ -68,8 +67,7 @@ int NodeCollector::Visit(INode* node) {
     return TREE_CONTINUE;
 }
 
-void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options,
-                  const Matrix3& axisConversion) {
+void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options, const Matrix3& axisConversion) {
     NodeCollector collector(scene, options, axisConversion);
     collector.Collect(model);
 }

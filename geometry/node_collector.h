@@ -36,5 +36,4 @@ private:
 };
 
 // Every node of scene, in the host's enumeration order, into the model.
-void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options,
-                  const Matrix3& axisConversion);
+void CollectNodes(IScene* scene, ExportModel& model, const ExportOptions& options, const Matrix3& axisConversion);

@@ -191,8 +191,8 @@ const DialogRun& LastDialogRun() { return LastRun(); }
 
 // -1 when the module has no such dialog template; the actions are dropped
 // then too.
-INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                        DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                        LPARAM dwInitParam) {
     std::vector<DialogAction> actions = std::exchange(PendingActions(), {});
     const DialogTemplate* dialogTemplate = FindTemplate(hInstance, lpTemplateName);
     if (!dialogTemplate || !lpDialogFunc)
@@ -202,15 +202,14 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
     dialog.parent = hWndParent;
     for (std::size_t i = 0; i < dialogTemplate->itemCount; ++i) {
         const DialogItemTemplate& item = dialogTemplate->items[i];
-        dialog.controls.push_back(std::make_unique<ControlWindow>(ControlWindow{
-            &dialog, item.id, KindOf(item), item.style, false, (item.style & WS_DISABLED) == 0}));
+        dialog.controls.push_back(std::make_unique<ControlWindow>(
+            ControlWindow{&dialog, item.id, KindOf(item), item.style, false, (item.style & WS_DISABLED) == 0}));
     }
 
     bool endedByProcedure = true;
     {
         OpenDialog open(&dialog);
-        lpDialogFunc(Handle(&dialog), WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)),
-                     dwInitParam);
+        lpDialogFunc(Handle(&dialog), WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)), dwInitParam);
         for (const DialogAction& action : actions) {
             if (dialog.ended)
                 break;

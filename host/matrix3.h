@@ -23,7 +23,11 @@ public:
     void SetFlags(DWORD f) { flags = f; }
 
     Point3 GetRow(int i) const { return Point3(m[i][0], m[i][1], m[i][2]); }
-    void SetRow(int i, const Point3& p) { m[i][0] = p.x; m[i][1] = p.y; m[i][2] = p.z; }
+    void SetRow(int i, const Point3& p) {
+        m[i][0] = p.x;
+        m[i][1] = p.y;
+        m[i][2] = p.z;
+    }
     Point3 GetTrans() const { return GetRow(3); }
     void SetTrans(const Point3& p) { SetRow(3, p); }
 

@@ -33,7 +33,10 @@ public:
     Interval(TimeValue s, TimeValue e) : start(s), end(e) {}
     TimeValue Start() const { return start; }
     TimeValue End() const { return end; }
-    void Set(TimeValue s, TimeValue e) { start = s; end = e; }
+    void Set(TimeValue s, TimeValue e) {
+        start = s;
+        end = e;
+    }
 
 private:
     TimeValue start;

@@ -13,9 +13,7 @@ std::map<HINSTANCE, ModuleResources>& Registry() {
 }
 } // namespace
 
-void RegisterModuleResources(HINSTANCE module, ModuleResources resources) {
-    Registry()[module] = std::move(resources);
-}
+void RegisterModuleResources(HINSTANCE module, ModuleResources resources) { Registry()[module] = std::move(resources); }
 
 const ModuleResources* FindModuleResources(HINSTANCE module) {
     auto found = Registry().find(module);

@@ -37,8 +37,8 @@ public:
     virtual const MCHAR* OtherMessage2() = 0;
     virtual unsigned int Version() = 0;
     virtual void ShowAbout(HWND hWnd) = 0;
-    virtual int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i,
-                         BOOL suppressPrompts = FALSE, DWORD options = 0) = 0;
+    virtual int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL suppressPrompts = FALSE,
+                         DWORD options = 0) = 0;
     virtual BOOL SupportsOptions(int /*ext*/, DWORD /*options*/) { return FALSE; }
 };
 

@@ -18,15 +18,23 @@ public:
     Point3 operator-(const Point3& b) const { return Point3(x - b.x, y - b.y, z - b.z); }
     Point3 operator*(float f) const { return Point3(x * f, y * f, z * f); }
     Point3 operator/(float f) const { return Point3(x / f, y / f, z / f); }
-    Point3& operator+=(const Point3& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    Point3& operator-=(const Point3& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
+    Point3& operator+=(const Point3& b) {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    Point3& operator-=(const Point3& b) {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
     bool operator==(const Point3& b) const { return x == b.x && y == b.y && z == b.z; }
     bool operator!=(const Point3& b) const { return !(*this == b); }
 
     // Cross product.
-    Point3 operator^(const Point3& b) const {
-        return Point3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x);
-    }
+    Point3 operator^(const Point3& b) const { return Point3(y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x); }
     // Dot product.
     float operator%(const Point3& b) const { return x * b.x + y * b.y + z * b.z; }
 

@@ -82,10 +82,8 @@ Quat::Quat(const Matrix3& mat) {
 Quat Quat::operator*(const Quat& b) const {
     // Hamilton product b (x) this: this rotation acts first.
     const Quat& a = *this;
-    return Quat(b.w * a.x + a.w * b.x + b.y * a.z - b.z * a.y,
-                b.w * a.y + a.w * b.y + b.z * a.x - b.x * a.z,
-                b.w * a.z + a.w * b.z + b.x * a.y - b.y * a.x,
-                b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z);
+    return Quat(b.w * a.x + a.w * b.x + b.y * a.z - b.z * a.y, b.w * a.y + a.w * b.y + b.z * a.x - b.x * a.z,
+                b.w * a.z + a.w * b.z + b.x * a.y - b.y * a.x, b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z);
 }
 
 void Quat::MakeMatrix(Matrix3& mat) const {
@@ -127,8 +125,7 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
             for (double& c : r)
                 c /= n;
     }
-    return Quat(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
-                static_cast<float>(r[3]));
+    return Quat(static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3]));
 }
 
 void QuatToEuler(const Quat& q, float* ang) {

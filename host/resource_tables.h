@@ -25,8 +25,8 @@ struct DialogItemTemplate {
 
 // A dialog (the fields of DLGTEMPLATEEX) and its controls in template order.
 struct DialogTemplate {
-    WORD dlgVer;             // 1
-    WORD signature;          // 0xFFFF: extended template
+    WORD dlgVer;    // 1
+    WORD signature; // 0xFFFF: extended template
     DWORD helpID;
     DWORD exStyle;
     DWORD style;
@@ -34,7 +34,7 @@ struct DialogTemplate {
     const char* menu;        // null: none
     const char* windowClass; // null: the system's dialog class
     const char* title;
-    WORD pointsize;          // with DS_SETFONT
+    WORD pointsize; // with DS_SETFONT
     WORD weight;
     BYTE italic;
     BYTE charset;

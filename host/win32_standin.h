@@ -57,11 +57,11 @@ struct DialogControlState {
 
 // The last modal dialog that DialogBoxParam ran, as it stood when it ended.
 struct DialogRun {
-    int templateId = 0;     // 0 when no dialog has run
-    HWND dialog = nullptr;  // the handle it had while it was open
-    HWND parent = nullptr;  // the owner passed to DialogBoxParam
-    INT_PTR result = 0;     // what DialogBoxParam returned
-    bool endedByProcedure = false; // false: the stand-in ended it (see above)
+    int templateId = 0;                       // 0 when no dialog has run
+    HWND dialog = nullptr;                    // the handle it had while it was open
+    HWND parent = nullptr;                    // the owner passed to DialogBoxParam
+    INT_PTR result = 0;                       // what DialogBoxParam returned
+    bool endedByProcedure = false;            // false: the stand-in ended it (see above)
     std::vector<DialogControlState> controls; // controls with an id, template order
 
     // The control of that id, or null.

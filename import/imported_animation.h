@@ -20,8 +20,8 @@ struct ImportedVertexWeight {
 
 // One bone of a skinned mesh.
 struct ImportedSkinBone {
-    std::string name;         // the node the bone names
-    std::int32_t node = -1;   // index into ImportedScene::nodes of the first node of that name; -1 for none
+    std::string name;       // the node the bone names
+    std::int32_t node = -1; // index into ImportedScene::nodes of the first node of that name; -1 for none
     // assimp's offset matrix, mesh space to the bone's space at bind time, laid
     // out as SourceMatrix::m (row-major 3 x 4, for column vectors).
     std::array<float, 12> meshToBone{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};

@@ -26,16 +26,16 @@ struct SourceMatrix {
 };
 
 struct ImportedNode {
-    std::string name;                 // may be empty
-    std::int32_t parent = -1;         // index into ImportedScene::nodes; -1 for the root
-    SourceMatrix nodeToParent;        // the node's local transform
+    std::string name;                  // may be empty
+    std::int32_t parent = -1;          // index into ImportedScene::nodes; -1 for the root
+    SourceMatrix nodeToParent;         // the node's local transform
     std::vector<std::uint32_t> meshes; // indices into ImportedScene::meshes, in the node's order
-    bool cameraOrLight = false;       // a camera or light sits on this node
+    bool cameraOrLight = false;        // a camera or light sits on this node
 };
 
 struct ImportedMesh {
     std::string name;
-    std::uint32_t material = 0;       // index into ImportedScene::materials
+    std::uint32_t material = 0;        // index into ImportedScene::materials
     std::vector<SourceVec3> positions; // per vertex, in the mesh node's space
     std::vector<SourceVec3> normals;   // per vertex, or empty when the source has none
     std::vector<SourceVec2> uvs;       // first channel, per vertex, or empty
@@ -51,8 +51,8 @@ struct ImportedMaterial {
     SourceVec3 ambient{0, 0, 0};
     SourceVec3 diffuse{1, 1, 1};
     SourceVec3 specular{0, 0, 0};
-    float opacity = 1;    // 1 is opaque
-    float shininess = 0;  // the specular exponent
+    float opacity = 1;   // 1 is opaque
+    float shininess = 0; // the specular exponent
     // The diffuse texture (glTF's base colour where there is no diffuse one):
     // a path as the file gives it, or, for an embedded texture, the file name
     // it gets beside the output. Empty for none.

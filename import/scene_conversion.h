@@ -30,12 +30,12 @@
 
 struct ConversionChoices {
     std::string inputPath;
-    std::string clip;         // --clip: a clip's name or 0-based index, "all", or "" for the first
-    int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
-    ReadLimits limits;        // --read-timeout, --read-memory
+    std::string clip;                       // --clip: a clip's name or 0-based index, "all", or "" for the first
+    int framesPerSecond = 30;               // --fps: the host's frame rate, a divisor of 4800
+    ReadLimits limits;                      // --read-timeout, --read-memory
     std::size_t meshBudget = kMaxTriangles; // --max-triangles: the most triangles, and vertices, of all meshes
-    bool simplify = true; // false: the meshes are only counted against the budget
-    bool vertexWeights = false; // "Vertex weights" is ticked: the file keeps up to four bones per vertex
+    bool simplify = true;                   // false: the meshes are only counted against the budget
+    bool vertexWeights = false;             // "Vertex weights" is ticked: the file keeps up to four bones per vertex
     // The export writes the meshes ("GeometricObjects" is ticked): a scene
     // that would give the file no triangle is not converted.
     bool writesMeshes = false;
@@ -63,13 +63,13 @@ struct SceneContents {
         std::string name; // may be empty
         double durationSeconds = 0;
     };
-    std::vector<Mesh> meshes;         // in the host's enumeration order
-    std::vector<Material> materials;  // one per distinct host material, first use first
-    std::vector<std::string> bones;   // distinct bone names, first met first
-    std::vector<Clip> clips;          // every clip of the file
-    MeshTally total;                  // every mesh, as the exporter counts them
+    std::vector<Mesh> meshes;        // in the host's enumeration order
+    std::vector<Material> materials; // one per distinct host material, first use first
+    std::vector<std::string> bones;  // distinct bone names, first met first
+    std::vector<Clip> clips;         // every clip of the file
+    MeshTally total;                 // every mesh, as the exporter counts them
     std::size_t meshBudget = 0;
-    bool pastBudget = false;          // total holds more than meshBudget
+    bool pastBudget = false; // total holds more than meshBudget
     // Skinned vertices of the file's meshes by how many bones weigh on them
     // (a weight above 0): [k] for k bones, [0] for more than four.
     std::array<std::size_t, 5> influences{};
@@ -77,17 +77,18 @@ struct SceneContents {
 
 struct SceneConversion {
     std::string inputPath;
-    ImportedScene source;     // the scene as read from the file, its meshes simplified to fit
+    ImportedScene source; // the scene as read from the file, its meshes simplified to fit
     SimplificationOutcome simplification;
-    HostSceneSummary summary; // what the host scene holds
-    std::vector<ClipFrames> clips;     // the chosen clips on the timeline
+    HostSceneSummary summary;      // what the host scene holds
+    std::vector<ClipFrames> clips; // the chosen clips on the timeline
     SceneContents contents;
     std::vector<GatheredTexture> textures; // every texture of the materials, with its file name beside the output
     // One line each, in this order: what the reader left out or repaired,
     // how far simplification moved the surface, what the host scene and the
     // skeleton leave out, and the bones moved apart so as not to merge.
     std::vector<std::string> warnings;
-    std::string error;   // why nothing can be converted (the file cannot be read, or holds no mesh and no bone); empty on success
+    std::string
+        error; // why nothing can be converted (the file cannot be read, or holds no mesh and no bone); empty on success
     std::string badClip; // --clip names no clip of the file: what to say, listing its clips
 };
 

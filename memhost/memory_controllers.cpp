@@ -31,13 +31,9 @@ MemControl& MemControl::SetSub(int i, Animatable* sub) {
     return *this;
 }
 
-Animatable* MemControl::SubAnim(int i) {
-    return i >= 0 && i < NumSubs() ? subs[static_cast<std::size_t>(i)] : nullptr;
-}
+Animatable* MemControl::SubAnim(int i) { return i >= 0 && i < NumSubs() ? subs[static_cast<std::size_t>(i)] : nullptr; }
 
-MemTMController::MemTMController(Class_ID cid) : MemControl(CTRL_MATRIX3_CLASS_ID, cid) {
-    SetSub(2, nullptr);
-}
+MemTMController::MemTMController(Class_ID cid) : MemControl(CTRL_MATRIX3_CLASS_ID, cid) { SetSub(2, nullptr); }
 
 MemTMController& MemTMController::AddRotationKeyTimes(std::initializer_list<TimeValue> times) {
     for (TimeValue t : times)

@@ -64,9 +64,8 @@ public:
         if (t >= keys.back().first)
             return keys.back().second;
         // The first key after t; front < t < back, so it has one before it.
-        const auto next = std::upper_bound(keys.begin(), keys.end(), t, [](TimeValue time, const Key& k) {
-            return time < k.first;
-        });
+        const auto next =
+            std::upper_bound(keys.begin(), keys.end(), t, [](TimeValue time, const Key& k) { return time < k.first; });
         const auto& k0 = *(next - 1);
         const auto& k1 = *next;
         // In double: tick spans can exceed float's exact integers.

@@ -40,9 +40,7 @@ MemMtl& MemMtl::SetSubTexmap(int slot, Texmap* map) {
     return *this;
 }
 
-Mtl* MemMtl::GetSubMtl(int i) {
-    return i >= 0 && i < NumSubMtls() ? subs[static_cast<std::size_t>(i)] : nullptr;
-}
+Mtl* MemMtl::GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subs[static_cast<std::size_t>(i)] : nullptr; }
 
 MemBitmapTex::MemBitmapTex(const char* mapName) : path(mapName ? mapName : ""), hasPath(mapName != nullptr) {}
 

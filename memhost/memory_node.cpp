@@ -114,9 +114,7 @@ Matrix3 MemNode::GetNodeTM(TimeValue t, Interval*) {
     return tm;
 }
 
-Matrix3 MemNode::GetObjectTM(TimeValue t, Interval* valid) {
-    return TransMatrix(objectOffset) * GetNodeTM(t, valid);
-}
+Matrix3 MemNode::GetObjectTM(TimeValue t, Interval* valid) { return TransMatrix(objectOffset) * GetNodeTM(t, valid); }
 
 const ObjectState& MemNode::EvalWorldState(TimeValue, BOOL evalHidden) {
     evaluated = ObjectState();

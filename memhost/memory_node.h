@@ -35,13 +35,13 @@ public:
     // its parent: GetNodeTM(t) = local(t) * parent's GetNodeTM(t). Off by
     // default: the transform is the world transform.
     MemNode& SetRelativeToParent(bool relative);
-    MemNode& SetObject(Object* obj);                 // what EvalWorldState gives, and the object reference
-    MemNode& SetObjectRef(Object* top);              // the top of the pipeline, if not the object itself
+    MemNode& SetObject(Object* obj);    // what EvalWorldState gives, and the object reference
+    MemNode& SetObjectRef(Object* top); // the top of the pipeline, if not the object itself
     // Puts mod on top of the node's modifier stack. The first time, a derived
     // object is made over the node's object reference and becomes the new
     // one; EvalWorldState still gives the object beneath the stack.
     MemNode& AddModifier(Modifier* mod);
-    MemNode& SetObjectOffset(const Point3& offset);  // object offset from the pivot
+    MemNode& SetObjectOffset(const Point3& offset); // object offset from the pivot
     MemNode& SetMaterial(Mtl* mtl);
     MemNode& SetTMController(Control* ctrl);
     MemNode& SetSelected(bool selected);
@@ -91,8 +91,8 @@ private:
     std::unordered_map<TimeValue, Matrix3> worldAt;
     std::uint64_t cacheGeneration = 0;
     Point3 objectOffset{0, 0, 0};
-    ObjectState state;          // the evaluated object
-    ObjectState evaluated;      // what the last EvalWorldState returned
+    ObjectState state;     // the evaluated object
+    ObjectState evaluated; // what the last EvalWorldState returned
     Object* objectRef = nullptr;
     Mtl* material = nullptr;
     Control* controller = nullptr;

@@ -21,9 +21,7 @@ MemObject& MemObject::SetConversionFails(bool fails) {
     return *this;
 }
 
-int MemObject::CanConvertToType(Class_ID obtype) {
-    return obtype == triObjectClassID && converted && !conversionFails;
-}
+int MemObject::CanConvertToType(Class_ID obtype) { return obtype == triObjectClassID && converted && !conversionFails; }
 
 Object* MemObject::ConvertToType(TimeValue t, Class_ID obtype) {
     convertTimes.push_back(t);

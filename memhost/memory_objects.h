@@ -41,7 +41,7 @@ public:
     MemObject(SClass_ID superClass, Class_ID classId);
 
     // Builder. Each returns the object so calls can be chained.
-    MemObject& SetMesh(const Mesh& mesh);   // what the conversion gives
+    MemObject& SetMesh(const Mesh& mesh);      // what the conversion gives
     MemObject& SetConversionFails(bool fails); // ConvertToType gives null
 
     // Times of every ConvertToType call, oldest first.

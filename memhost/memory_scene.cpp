@@ -12,8 +12,7 @@ HWND DefaultMainWindow() {
 }
 } // namespace
 
-MemScene::MemScene()
-    : root(std::make_unique<MemNode>(this, "Scene Root", nullptr)), mainWindow(DefaultMainWindow()) {
+MemScene::MemScene() : root(std::make_unique<MemNode>(this, "Scene Root", nullptr)), mainWindow(DefaultMainWindow()) {
     expInterface.theScene = this;
     MakeCurrent();
 }
@@ -49,9 +48,7 @@ INode* MemScene::GetINodeByName(const MCHAR* name) {
     return found == nodesByName.end() ? nullptr : found->second;
 }
 
-MemObject* MemScene::MakeObject(SClass_ID superClass, Class_ID classId) {
-    return Make<MemObject>(superClass, classId);
-}
+MemObject* MemScene::MakeObject(SClass_ID superClass, Class_ID classId) { return Make<MemObject>(superClass, classId); }
 
 MemObject* MemScene::MakeMeshObject(const Mesh& mesh) {
     MemObject* object = MakeObject(GEOMOBJECT_CLASS_ID, MEM_BOX_CLASS_ID);

@@ -37,13 +37,13 @@ public:
     // The file's material records, made from materials before the file is
     // written (the default record when there is none).
     std::vector<ExportMaterial> materialRecords;
-    Interface* hostInterface = nullptr;    // not owned
-    float frameRate = 24.0f;               // frames per second
+    Interface* hostInterface = nullptr; // not owned
+    float frameRate = 24.0f;            // frames per second
     float currentTime = 0.0f;
     std::int32_t totalFrames = 30;
     std::int32_t ticksPerFrame = 0;
-    TimeValue animStart = TIME_NegInfinity; // ticks
-    TimeValue animEnd = TIME_NegInfinity;   // ticks
+    TimeValue animStart = TIME_NegInfinity;      // ticks
+    TimeValue animEnd = TIME_NegInfinity;        // ticks
     std::vector<VertexBoneName> vertexBoneNames; // parallel to vertices while bones are exported
     std::vector<BoneRedirect> boneRedirects;
     // While vertex weights are exported: each vertex's further bones, parallel

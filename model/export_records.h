@@ -48,15 +48,15 @@ struct ExportMaterial {
 };
 
 struct JointKey {
-    float time = 0;              // seconds from scene time 0
-    float value[3] = {0, 0, 0};  // Euler XYZ radians, or a translation
+    float time = 0;             // seconds from scene time 0
+    float value[3] = {0, 0, 0}; // Euler XYZ radians, or a translation
 };
 
 // The joint's file header; its keys follow.
 struct ExportJointHeader {
     std::uint8_t flags = 0;
     char name[32] = {};
-    char parentName[32] = {}; // all zero for a root
+    char parentName[32] = {};      // all zero for a root
     float rotation[3] = {0, 0, 0}; // rest rotation relative to the parent, Euler XYZ radians
     float position[3] = {0, 0, 0}; // rest translation relative to the parent
     std::uint16_t numKeyFramesRot = 0;

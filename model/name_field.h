@@ -18,6 +18,4 @@ inline void CopyName(char* field, const char* src) {
 }
 
 // Compares two name fields as strings of at most 32 bytes.
-inline bool NamesEqual(const char* a, const char* b) {
-    return std::strncmp(a, b, kNameFieldSize) == 0;
-}
+inline bool NamesEqual(const char* a, const char* b) { return std::strncmp(a, b, kNameFieldSize) == 0; }

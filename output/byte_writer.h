@@ -91,8 +91,7 @@ public:
     static constexpr std::size_t kCapacity = std::size_t{512} * 1024;
     static constexpr std::size_t kMaxRecord = std::size_t{64} * 1024;
 
-    explicit RecordStream(FileReplacement& target)
-        : file(target), buffer(new std::uint8_t[kCapacity + kMaxRecord]) {}
+    explicit RecordStream(FileReplacement& target) : file(target), buffer(new std::uint8_t[kCapacity + kMaxRecord]) {}
 
     // Encodes one record of exactly size bytes (at most kMaxRecord):
     // encode(ByteWriter&) writes its fields.

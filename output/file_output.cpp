@@ -108,7 +108,8 @@ std::mt19937 NameSource() {
     } catch (const std::exception&) {
         // No random source: the clock and the address still differ.
     }
-    const auto now = static_cast<unsigned long long>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<unsigned long long>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     const auto address = reinterpret_cast<std::uintptr_t>(&device);
     std::seed_seq seed{device, static_cast<unsigned int>(now), static_cast<unsigned int>(now >> 32),
                        static_cast<unsigned int>(address), static_cast<unsigned int>(address >> 16 >> 16)};

@@ -73,8 +73,7 @@ void WriteKey(ByteWriter& out, const JointKey& k) {
 
 // A key list's count is written as the number of keys written, so the two
 // always agree, whatever the joint's count fields hold.
-void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j, std::size_t rotationKeys,
-                      std::size_t positionKeys) {
+void WriteJointHeader(ByteWriter& out, const ExportJointHeader& j, std::size_t rotationKeys, std::size_t positionKeys) {
     out.U8(j.flags);
     out.Bytes(j.name, sizeof j.name);
     out.Bytes(j.parentName, sizeof j.parentName);
@@ -152,7 +151,8 @@ void WriteExtension(RecordStream& stream, const ExportModel& model, std::size_t 
     stream.Put(4, [](ByteWriter& out) { out.I32(1); });
     stream.PutRecords(weights.data(), given, WriteVertexWeights);
     for (std::size_t v = given; v < vertexCount; ++v)
-        stream.Put(sizeof(ExportVertexWeights), [](ByteWriter& out) { WriteVertexWeights(out, ExportVertexWeights()); });
+        stream.Put(sizeof(ExportVertexWeights),
+                   [](ByteWriter& out) { WriteVertexWeights(out, ExportVertexWeights()); });
 }
 
 void WriteModel(RecordStream& stream, const ExportModel& model) {

@@ -18,7 +18,7 @@ public:
     unsigned int Version() override;
     void ShowAbout(HWND hWnd) override;
     // One whole export; see export_driver.cpp.
-    int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i,
-                 BOOL suppressPrompts = FALSE, DWORD options = 0) override;
+    int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL suppressPrompts = FALSE,
+                 DWORD options = 0) override;
     BOOL SupportsOptions(int ext, DWORD options) override;
 };

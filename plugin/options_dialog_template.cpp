@@ -41,14 +41,17 @@ const DialogTemplate optionsDialogTemplate = {
     WS_EX_TOOLWINDOW,
     // No WS_SYSMENU: the caption has no system menu, only the close request.
     DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION,
-    0, 0, 173, 137,
+    0,
+    0,
+    173,
+    137,
     nullptr, // menu
     nullptr, // window class
     "Milkshape3d exporter",
-    8,       // points
-    0,       // weight: FW_DONTCARE
-    0,       // italic
-    1,       // charset: DEFAULT_CHARSET
+    8, // points
+    0, // weight: FW_DONTCARE
+    0, // italic
+    1, // charset: DEFAULT_CHARSET
     "MS Sans Serif",
     optionsDialogItems,
     std::size(optionsDialogItems),

@@ -15,7 +15,7 @@ MCHAR stringBuffer[256];
 MCHAR* GetString(int id) {
     if (!hInstance)
         return nullptr;
-    const int copied = LoadStringA(hInstance, static_cast<UINT>(id), stringBuffer,
-                                   static_cast<int>(sizeof(stringBuffer)));
+    const int copied =
+        LoadStringA(hInstance, static_cast<UINT>(id), stringBuffer, static_cast<int>(sizeof(stringBuffer)));
     return copied > 0 ? stringBuffer : nullptr;
 }

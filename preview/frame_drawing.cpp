@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 // A neutral light grey behind the model.
@@ -89,7 +88,7 @@ void DrawMeshes(const GlApi& gl, const PosedFrame& frame, const ImportedScene& s
             gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
         }
         gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * mesh.triangles.size()), GL_UNSIGNED_INT,
-                       mesh.triangles.data());
+                          mesh.triangles.data());
         gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
 }
@@ -125,7 +124,7 @@ std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& te
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.rgba.data());
+                        image.rgba.data());
         objects[i] = object;
     }
     std::vector<unsigned> ofMaterial;

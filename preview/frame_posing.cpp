@@ -34,8 +34,8 @@ Blend BlendSkin(const ImportedMesh& mesh, const std::vector<Affine>& world) {
             if (!(w.weight > 0) || !std::isfinite(w.weight) || w.vertex >= count)
                 continue;
             const Vec3d p = Apply(meshToWorld, AsVec3d(mesh.positions[w.vertex]));
-            const Vec3d n = w.vertex < mesh.normals.size() ? Turn(meshToWorld, AsVec3d(mesh.normals[w.vertex]))
-                                                           : Vec3d{0, 0, 0};
+            const Vec3d n =
+                w.vertex < mesh.normals.size() ? Turn(meshToWorld, AsVec3d(mesh.normals[w.vertex])) : Vec3d{0, 0, 0};
             for (int c = 0; c < 3; ++c) {
                 blend.positions[w.vertex][c] += w.weight * p[c];
                 blend.normals[w.vertex][c] += w.weight * n[c];

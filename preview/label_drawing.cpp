@@ -46,9 +46,7 @@ float BandHeight(const char* line, float scale) {
 
 } // namespace
 
-int LabelBandHeight(int height) {
-    return static_cast<int>(std::ceil(BandHeight("X", float(LargestScale(height)))));
-}
+int LabelBandHeight(int height) { return static_cast<int>(std::ceil(BandHeight("X", float(LargestScale(height))))); }
 
 void DrawLabel(const std::string& text, int left, int top, int width, int height, SheetImage& sheet) {
     std::vector<char> line = Printable(text);

@@ -10,14 +10,14 @@
 #include "import/imported_scene.h"
 
 struct TextureImage {
-    std::string name;  // the path as the file gives it
-    int width = 0;     // 0: none
+    std::string name; // the path as the file gives it
+    int width = 0;    // 0: none
     int height = 0;
     std::vector<std::uint8_t> rgba; // four bytes a pixel, rows bottom first (OpenGL's order)
 };
 
 struct MaterialTextures {
-    std::vector<TextureImage> images;    // each texture the file names once, when it could be read
+    std::vector<TextureImage> images;     // each texture the file names once, when it could be read
     std::vector<std::int32_t> ofMaterial; // per material: index into images, or -1 for its colour alone
     std::vector<std::string> warnings;    // one per texture not found or not readable
 };

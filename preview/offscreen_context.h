@@ -31,8 +31,8 @@ public:
 private:
     int width;
     int height;
-    const GlApi* gl = nullptr;         // the process's, never freed
-    OSMesaContext context = nullptr;   // ours: destroyed with this
-    std::vector<std::uint8_t> pixels;  // the colour buffer the context draws into
+    const GlApi* gl = nullptr;        // the process's, never freed
+    OSMesaContext context = nullptr;  // ours: destroyed with this
+    std::vector<std::uint8_t> pixels; // the colour buffer the context draws into
     std::string error;
 };

@@ -53,8 +53,8 @@ double FitDistance(const std::vector<PosedFrame>& frames, const Vec& target, dou
     ForEachPoint(frames, [&](const Vec& p) {
         const Vec o{p[0] - target[0], p[1] - target[1], p[2] - target[2]};
         const double towardsEye = Dot(o, back);
-        distance = std::max({distance, towardsEye + std::fabs(Dot(o, right)) / tanX,
-                             towardsEye + std::fabs(Dot(o, up)) / tanY});
+        distance = std::max(
+            {distance, towardsEye + std::fabs(Dot(o, right)) / tanX, towardsEye + std::fabs(Dot(o, up)) / tanY});
     });
     // The picture's extents, as slopes from the eye at that distance.
     double lowX = 1e300, highX = -1e300, lowY = 1e300, highY = -1e300;
@@ -120,8 +120,8 @@ std::array<double, 16> ViewMatrix(const SheetCamera& camera) {
     Vec right, up, back;
     Axes(right, up, back);
     const Vec& e = camera.eye;
-    return {right[0], up[0], back[0], 0, right[1], up[1], back[1], 0, right[2], up[2], back[2], 0,
-            -Dot(right, e), -Dot(up, e), -Dot(back, e), 1};
+    return {right[0], up[0], back[0], 0, right[1],       up[1],       back[1],       0,
+            right[2], up[2], back[2], 0, -Dot(right, e), -Dot(up, e), -Dot(back, e), 1};
 }
 
 std::array<double, 16> ProjectionMatrix(const SheetCamera& camera) {
@@ -129,6 +129,6 @@ std::array<double, 16> ProjectionMatrix(const SheetCamera& camera) {
     const double n = camera.nearDistance, far = camera.farDistance;
     // An off-centre frustum: the picture drops by pictureDrop, whatever the
     // depth.
-    return {f / camera.aspect, 0, 0, 0, 0, f, 0, 0, 0, camera.pictureDrop, (far + n) / (n - far), -1,
-            0, 0, 2 * far * n / (n - far), 0};
+    return {f / camera.aspect,       0, 0, 0, 0, f, 0, 0, 0, camera.pictureDrop, (far + n) / (n - far), -1, 0, 0,
+            2 * far * n / (n - far), 0};
 }

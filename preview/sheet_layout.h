@@ -11,8 +11,8 @@ const int kFramesPerClip = 6;
 
 // A clip's range on the file's timeline, in whole frames.
 struct SheetClip {
-    std::string label;     // "" for a file's only, unnamed timeline
-    int fileClip = 0;      // index into the read file's clips, whose channels pose it
+    std::string label;           // "" for a file's only, unnamed timeline
+    int fileClip = 0;            // index into the read file's clips, whose channels pose it
     double framesPerSecond = 30; // the file's: frame f is f / framesPerSecond seconds into fileClip
     long firstFrame = 0;
     long lastFrame = 0;

@@ -193,8 +193,9 @@ void AddClip(const Ms3dContents& file, const std::vector<std::int32_t>& jointNod
         const Quatd rest = EulerXYZ(joint.header.rotation);
         for (const JointKey& key : joint.rotationKeys) {
             const Quatd q = Normalized(Multiply(rest, EulerXYZ(key.value)));
-            channel.rotations.push_back({key.time, {static_cast<float>(q.w), static_cast<float>(q.x),
-                                                    static_cast<float>(q.y), static_cast<float>(q.z)}});
+            channel.rotations.push_back(
+                {key.time,
+                 {static_cast<float>(q.w), static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)}});
         }
         for (const JointKey& key : joint.positionKeys) {
             ImportedVectorKey position{key.time, {}};

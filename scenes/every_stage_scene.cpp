@@ -113,10 +113,10 @@ void BuildEveryStageScene(MemScene& scene) {
     // Two faces sharing the edge v0 v1: one in the plane z = 0 facing +z, one
     // in x = 0 facing +x.
     MemNode& crate = scene.AddNode("Crate");
-    crate.SetObject(scene.MakeMeshObject(MakeMesh({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                                  {{0, 2, 1, 1}, {0, 1, 3, 1}},
-                                                  {{0, 0, 0}, {1, 0.25f, 0}, {0.5f, 1, 0}, {1, 1, 0}},
-                                                  {{0, 1, 2}, {0, 3, 1}})))
+    crate
+        .SetObject(
+            scene.MakeMeshObject(MakeMesh({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 2, 1, 1}, {0, 1, 3, 1}},
+                                          {{0, 0, 0}, {1, 0.25f, 0}, {0.5f, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {0, 3, 1}})))
         .SetNodeTM(Translation(1, 2, 3))
         .SetMaterial(m.wood);
     MemSkin* skin = scene.MakeSkin();
@@ -136,16 +136,14 @@ void BuildEveryStageScene(MemScene& scene) {
     // A wall in y = 0 facing -y and a floor in z = 0 facing +z, in two
     // smoothing groups; the node turns them to face +x and +z.
     MemNode& barrel = scene.AddNode("Barrel");
-    barrel.SetObject(scene.MakeMeshObject(MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, -1, 0}},
-                                                   {{0, 1, 2, 1u << 0}, {0, 3, 1, 1u << 1}})))
+    barrel
+        .SetObject(scene.MakeMeshObject(
+            MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, -1, 0}}, {{0, 1, 2, 1u << 0}, {0, 3, 1, 1u << 1}})))
         .SetNodeTM(TurnedAboutZ(kHalfPi, -2, 0, 0))
         .SetMaterial(m.wood)
         .SetHidden(true);
     MemPhysique* physique = scene.MakePhysique();
-    physique->Context(&barrel)
-        .AddRigidVertices(2, b.hand)
-        .AddRigidVertex(b.head)
-        .AddRigidVertex(b.arm);
+    physique->Context(&barrel).AddRigidVertices(2, b.hand).AddRigidVertex(b.head).AddRigidVertex(b.arm);
     barrel.AddModifier(physique);
 
     MemNode& dummy = scene.AddNode("Dummy01");

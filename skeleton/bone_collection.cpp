@@ -78,7 +78,8 @@ const ExportJoint* FirstJointWithinReach(const ExportModel& model, const Point3&
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto found = index.jointsByCell.equal_range(CellKey(cell[0] + dx, cell[1] + dy, cell[2] + dz));
+                    const auto found =
+                        index.jointsByCell.equal_range(CellKey(cell[0] + dx, cell[1] + dy, cell[2] + dz));
                     for (auto it = found.first; it != found.second; ++it)
                         consider(it->second);
                 }

@@ -7,8 +7,7 @@
 
 std::string_view FieldView(const char* field) {
     const void* end = std::memchr(field, 0, kNameFieldSize);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : kNameFieldSize;
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : kNameFieldSize;
     return std::string_view(field, length);
 }
 

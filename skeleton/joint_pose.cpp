@@ -128,8 +128,8 @@ public:
     }
 
 private:
-    std::size_t next = 0; // where At looks first
-    std::vector<TimeValue> times; // ascending, unique
+    std::size_t next = 0;           // where At looks first
+    std::vector<TimeValue> times;   // ascending, unique
     std::vector<Matrix3> keyToRest; // parallel to times
 };
 
@@ -147,8 +147,8 @@ void LocalPose(const ExportJoint& joint, TimeValue t, const Matrix3& axisConvers
 // The key transform goes before the rest local transform:
 // localAtTime = keyToRest * localAtRest. Its translation is that product's
 // row, not the difference of the two translations.
-void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3& axisConversion,
-             Point3* rotationOut, Point3* positionOut) {
+void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3& axisConversion, Point3* rotationOut,
+             Point3* positionOut) {
     const Matrix3 localAtRest = LocalToParent(joint, t0, axisConversion);
     const Matrix3 localAtTime = LocalToParent(joint, t, axisConversion);
     const Matrix3 keyToRest = localAtTime * Inverse(localAtRest);
@@ -160,8 +160,7 @@ void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3&
 
 // Keys relative to the rest pose, with the values KeyPose gives; times from
 // ticks to seconds from scene time 0 (not from the rest time).
-void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing,
-                  const Matrix3& axisConversion) {
+void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing, const Matrix3& axisConversion) {
     const float ticksPerFrame = static_cast<float>(timing.ticksPerFrame);
     KeyTransforms keyTransforms(joint, times, timing.restTime, axisConversion);
 

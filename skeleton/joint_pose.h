@@ -27,8 +27,8 @@ void LocalPose(const ExportJoint& joint, TimeValue t, const Matrix3& axisConvers
                Point3* positionOut);
 // The key at t relative to the rest pose at t0: the rotation and translation
 // of keyToRest, where localAtTime = keyToRest * localAtRest.
-void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3& axisConversion,
-             Point3* rotationOut, Point3* positionOut);
+void KeyPose(const ExportJoint& joint, TimeValue t0, TimeValue t, const Matrix3& axisConversion, Point3* rotationOut,
+             Point3* positionOut);
 
 // The time settings key evaluation reads: the rest pose's time (the start of
 // the animation range) and the scale from ticks to seconds.
@@ -41,5 +41,4 @@ struct KeyTiming {
 // Fills the joint's rotation and position keys, one per collected time in
 // the order collected, with the values KeyPose gives against the rest pose at
 // timing.restTime, and times in seconds from scene time 0.
-void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing,
-                  const Matrix3& axisConversion);
+void EvaluateKeys(ExportJoint& joint, const KeyTimes& times, const KeyTiming& timing, const Matrix3& axisConversion);

@@ -156,8 +156,7 @@ void BindPhysique(ExportModel& model, INode* node, Modifier* modifier, int first
                 ShowWarning("Found blended vertices!, Not allowed in the ms3d format-> These vertices will be "
                             "converted to rigid. Result may be undefined.",
                             MB_ICONWARNING);
-            StrongestBones(static_cast<IPhyBlendedRigidVertex*>(vertex.get()), weighted ? 4 : 1, candidates,
-                           strongest);
+            StrongestBones(static_cast<IPhyBlendedRigidVertex*>(vertex.get()), weighted ? 4 : 1, candidates, strongest);
         } else {
             ShowWarning("Found unknown vertex type! Result may be undefined.", MB_ICONWARNING);
             continue;

@@ -133,8 +133,7 @@ void AssembleSkeleton(ExportModel& model, const ExportOptions& options, const Ma
     // One box for the whole export, and only when a vertex lost its bone:
     // joints past the 128th that no vertex follows are harmless.
     if (BindVertices(model, lookup) > 0)
-        MessageBoxA(nullptr,
-                    "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
+        MessageBoxA(nullptr, "More than 128 joints: vertices bound to joints past the 128th are left unbound.",
                     "Warning", MB_ICONWARNING);
     if (options.exportVertexWeights)
         model.vertexWeights = WeighVertices(model, lookup);

@@ -73,7 +73,7 @@ private:
     }
 
     ISkin* skin;
-    std::vector<bool> named;                // per bone of the modifier
+    std::vector<bool> named; // per bone of the modifier
     // Per bone of the modifier, with vertex weights (the model's table,
     // which no later binding changes while this one lives); null without.
     const std::uint32_t* entryOfBone = nullptr;
@@ -105,8 +105,7 @@ void StrongestNamedBones(const SkinBones& bones, ISkinContextData* data, int poi
 // The point's bones past its strongest, as entries of the model's influence
 // bone names. A bone without an entry stays in its place as none: the vertex
 // weights leave it out.
-void RecordInfluences(VertexInfluences& influences, const StrongestBoneList<int>& strongest,
-                      const SkinBones& bones) {
+void RecordInfluences(VertexInfluences& influences, const StrongestBoneList<int>& strongest, const SkinBones& bones) {
     influences.weights[0] = strongest[0].weight;
     for (std::size_t i = 1; i < kMaxStrongestBones; ++i) {
         const bool kept = i < strongest.size;

@@ -40,8 +40,7 @@ struct StrongestBoneList {
 // their order. Callers reuse the candidates from vertex to vertex, so
 // nothing is allocated per vertex.
 template <class Bone>
-void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count,
-                    StrongestBoneList<Bone>& strongest) {
+void StrongestBones(std::vector<BoneWeight<Bone>>& candidates, std::size_t count, StrongestBoneList<Bone>& strongest) {
     assert(count <= kMaxStrongestBones);
     strongest.clear();
     // The usual vertex has no more bones than are asked for, and numbers for

@@ -88,8 +88,7 @@ struct LeftOverBytes {
             for (unsigned larger = 0; larger < 64; ++larger) {
                 const int above[6] = {int(larger & 1u),      int(larger >> 1 & 1u), int(larger >> 2 & 1u),
                                       int(larger >> 3 & 1u), int(larger >> 4 & 1u), int(larger >> 5 & 1u)};
-                const int rank[kMaxInfluences] = {above[0] + above[1] + above[2],
-                                                  (1 - above[0]) + above[3] + above[4],
+                const int rank[kMaxInfluences] = {above[0] + above[1] + above[2], (1 - above[0]) + above[3] + above[4],
                                                   (1 - above[1]) + (1 - above[3]) + above[5],
                                                   (1 - above[2]) + (1 - above[4]) + (1 - above[5])};
                 unsigned given = 0;
@@ -132,8 +131,7 @@ struct Shares {
     bool weighs;
 };
 
-MS3D_INLINE_ALWAYS void ShareOut(int j0, float f0, int j1, float f1, int j2, float f2, int j3, float f3,
-                                 Shares& out) {
+MS3D_INLINE_ALWAYS void ShareOut(int j0, float f0, int j1, float f1, int j2, float f2, int j3, float f3, Shares& out) {
     double w0 = f0, w1 = f1, w2 = f2, w3 = f3;
     // The usual vertex of four bones: each counts, on a joint of its own.
     // Tested all at once, as one branch.
@@ -221,8 +219,8 @@ ExportVertexWeights QuantiseWeights(const JointWeight* influences, std::size_t c
     JointWeight four[kMaxInfluences] = {{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}};
     std::copy(influences, influences + std::min<std::size_t>(count, kMaxInfluences), four);
     Shares shares;
-    ShareOut(four[0].joint, four[0].weight, four[1].joint, four[1].weight, four[2].joint, four[2].weight,
-             four[3].joint, four[3].weight, shares);
+    ShareOut(four[0].joint, four[0].weight, four[1].joint, four[1].weight, four[2].joint, four[2].weight, four[3].joint,
+             four[3].weight, shares);
     Quantise(shares, record);
     return record;
 }

@@ -22,18 +22,18 @@ struct Arguments {
     // Every INPUT, in order (inputPath is the first); more than one only with
     // -o, which then names a folder.
     std::vector<std::string> inputPaths;
-    bool outputOption = false; // OUTPUT came from -o/--output
-    int jobs = 0;              // --jobs: conversions at once; 0 for one per core
-    bool quiet = false;        // --quiet: only errors are printed
-    bool verbose = false;      // --verbose: every warning of assimp as it gives it
-    bool batch = false;        // one conversion of several: each file's summary on one line
-    long long batchStart = 0;  // for batch: when it started, in seconds since the epoch
-    bool keepTextures = false; // --keep-textures: a texture already beside the output is never replaced
-    double scale = 1;          // --scale: every position of the file times this
-    std::string clip;       // --clip: a clip's name or 0-based index, "all", or "" for the first
-    int framesPerSecond = 30; // --fps: the host's frame rate, a divisor of 4800
-    double readTimeoutSeconds = 120; // --read-timeout: the reader's time
-    long long readMemoryMegabytes = 0; // --read-memory: the reader's address space in MiB; 0 for the default
+    bool outputOption = false;                // OUTPUT came from -o/--output
+    int jobs = 0;                             // --jobs: conversions at once; 0 for one per core
+    bool quiet = false;                       // --quiet: only errors are printed
+    bool verbose = false;                     // --verbose: every warning of assimp as it gives it
+    bool batch = false;                       // one conversion of several: each file's summary on one line
+    long long batchStart = 0;                 // for batch: when it started, in seconds since the epoch
+    bool keepTextures = false;                // --keep-textures: a texture already beside the output is never replaced
+    double scale = 1;                         // --scale: every position of the file times this
+    std::string clip;                         // --clip: a clip's name or 0-based index, "all", or "" for the first
+    int framesPerSecond = 30;                 // --fps: the host's frame rate, a divisor of 4800
+    double readTimeoutSeconds = 120;          // --read-timeout: the reader's time
+    long long readMemoryMegabytes = 0;        // --read-memory: the reader's address space in MiB; 0 for the default
     std::size_t maxTriangles = kMaxTriangles; // --max-triangles: the meshes' budget of triangles and vertices
     bool noSimplify = false; // --no-simplify: meshes past the file's limits are skipped by the exporter
     // --weights and --single-weight; options.exportVertexWeights holds what
@@ -41,10 +41,10 @@ struct Arguments {
     // tools/export_command.cpp).
     enum class Weights { Default, On, Off };
     Weights weights = Weights::Default;
-    std::string previewPath;  // --preview: the PNG sheet of the written file; empty for none
-    int previewWidth = 320;   // --preview-size WxH: a sheet cell's size in pixels
+    std::string previewPath; // --preview: the PNG sheet of the written file; empty for none
+    int previewWidth = 320;  // --preview-size WxH: a sheet cell's size in pixels
     int previewHeight = 240;
-    std::string error;      // for Invalid: what is wrong, one line
+    std::string error; // for Invalid: what is wrong, one line
 };
 
 // Parses the arguments after the program name. --help (or -h), then

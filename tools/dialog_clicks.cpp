@@ -15,12 +15,10 @@ bool Reachable(const ExportOptions& wanted, std::string* error) {
     if (wanted.exportAnimation && !wanted.exportBones)
         return Fail(error, "--animation needs --bones: the Animation box is enabled only while Bones is ticked");
     if (wanted.exportVertexWeights && !wanted.exportBones)
-        return Fail(error,
-                    "--weights needs --bones: the Vertex weights box is enabled only while Bones is ticked");
+        return Fail(error, "--weights needs --bones: the Vertex weights box is enabled only while Bones is ticked");
     if (wanted.exportMaterials && !wanted.exportGeometry)
-        return Fail(error,
-                    "--materials needs --geometry: the Materials box is enabled only while GeometricObjects "
-                    "is ticked");
+        return Fail(error, "--materials needs --geometry: the Materials box is enabled only while GeometricObjects "
+                           "is ticked");
     return true;
 }
 } // namespace

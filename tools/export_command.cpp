@@ -80,8 +80,13 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
     // Only meshes the file will hold are simplified, and --info only counts them.
     const bool geometry = parsed.all || parsed.options.exportGeometry;
     const bool simplify = !parsed.noSimplify && geometry && parsed.request == Arguments::Request::Export;
-    ConversionChoices choices{parsed.inputPath, parsed.clip, parsed.framesPerSecond, limits, parsed.maxTriangles,
-                              simplify, parsed.options.exportVertexWeights || WeightsByDefault(parsed)};
+    ConversionChoices choices{parsed.inputPath,
+                              parsed.clip,
+                              parsed.framesPerSecond,
+                              limits,
+                              parsed.maxTriangles,
+                              simplify,
+                              parsed.options.exportVertexWeights || WeightsByDefault(parsed)};
     choices.writesMeshes = geometry && parsed.request == Arguments::Request::Export;
     choices.scale = parsed.scale;
     choices.countOnly = parsed.request == Arguments::Request::Info;
@@ -96,8 +101,7 @@ int Convert(const Arguments& parsed, MemScene& scene, SceneConversion& conversio
 
 // Draws the sheet of the file at path; clips: those a conversion put into
 // it. Returns the exit status, after saying why there is no sheet.
-int Preview(const Arguments& parsed, const std::string& path, const std::vector<ClipFrames>& clips,
-            std::ostream& err) {
+int Preview(const Arguments& parsed, const std::string& path, const std::vector<ClipFrames>& clips, std::ostream& err) {
     const PreviewOutcome outcome =
         PreviewFile(PreviewRequest{path, parsed.previewPath, parsed.previewWidth, parsed.previewHeight, clips});
     Warn(err, outcome.warnings, parsed);
@@ -109,8 +113,7 @@ int Preview(const Arguments& parsed, const std::string& path, const std::vector<
 
 // One conversion (or the demo's export) to parsed.outputPath. inputs: every
 // input of the command, never replaced by a texture.
-int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, std::ostream& out,
-              std::ostream& err) {
+int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, std::ostream& out, std::ostream& err) {
     std::vector<DialogAction> clicks = ClicksForOptions(parsed.options, parsed.all, nullptr);
     MemScene scene;
     SceneConversion conversion;
@@ -132,8 +135,8 @@ int ExportOne(const Arguments& parsed, const std::vector<std::string>& inputs, s
                                           : BoxLines::All;
     if (RunPluginExport(scene, parsed.outputPath, std::move(clicks), err, out, lines) != 1) {
         const std::string written = WrittenFilePath(parsed.outputPath);
-        err << "ms3dexport: cannot write '" << VisibleText(written) << "': " << VisibleText(WhyNotWritten(written, LastFileReplacementError()))
-            << '\n';
+        err << "ms3dexport: cannot write '" << VisibleText(written)
+            << "': " << VisibleText(WhyNotWritten(written, LastFileReplacementError())) << '\n';
         return kExitNotWritten;
     }
     // Only what the file names: with materials exported.
@@ -301,8 +304,8 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             }
             worker.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitNotWritten;
             if (WIFSIGNALED(status))
-                worker.err += std::string("ms3dexport: the conversion ended by a signal (") +
-                              strsignal(WTERMSIG(status)) + ")\n";
+                worker.err +=
+                    std::string("ms3dexport: the conversion ended by a signal (") + strsignal(WTERMSIG(status)) + ")\n";
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         }
         // What the finished conversions printed, in the inputs' order.

@@ -46,7 +46,7 @@ std::vector<std::string> WarningLines(const std::vector<std::string>& warnings, 
     if (verbose)
         return warnings;
     std::vector<std::string> lines;
-    std::vector<std::size_t> counts;              // per line: how many it stands for
+    std::vector<std::size_t> counts;             // per line: how many it stands for
     std::map<std::string, std::size_t> kindLine; // an assimp kind: its line
     for (const std::string& warning : warnings) {
         if (!FromAssimp(warning)) {
@@ -67,8 +67,8 @@ std::vector<std::string> WarningLines(const std::vector<std::string>& warnings, 
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (counts[i] > 1)
-            lines[i] = kAssimp + std::to_string(counts[i]) + " warnings like \"" +
-                       lines[i].substr(sizeof kAssimp - 1) + "\"";
+            lines[i] =
+                kAssimp + std::to_string(counts[i]) + " warnings like \"" + lines[i].substr(sizeof kAssimp - 1) + "\"";
     }
     return lines;
 }

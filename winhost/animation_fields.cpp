@@ -67,8 +67,8 @@ AnimationFields ReadAnimationFields(const std::string& path) {
     std::uint32_t fps = 0;
     std::uint32_t currentTime = 0;
     std::uint32_t frames = 0;
-    if (!in.Skip(14) || !SkipRecords(in, 15) || !SkipRecords(in, 70) || !SkipGroups(in) ||
-        !SkipRecords(in, 361) || !in.U32(fps) || !in.U32(currentTime) || !in.U32(frames))
+    if (!in.Skip(14) || !SkipRecords(in, 15) || !SkipRecords(in, 70) || !SkipGroups(in) || !SkipRecords(in, 361) ||
+        !in.U32(fps) || !in.U32(currentTime) || !in.U32(frames))
         return fields;
     std::memcpy(&fields.framesPerSecond, &fps, sizeof fps);
     fields.totalFrames = static_cast<int>(frames);

@@ -5,7 +5,7 @@
 #include <string>
 
 struct AnimationFields {
-    bool read = false;      // false: the file is missing or too short
+    bool read = false; // false: the file is missing or too short
     float framesPerSecond = 0;
     int totalFrames = 0;
 };

@@ -27,10 +27,14 @@ struct ExpectedControl {
     bool enabled;
 };
 const ExpectedControl kOptionControls[] = {
-    {1001, "Export", true},       {1002, "All", true},
-    {1004, "Bones", true},        {1005, "GeometricObjects", true},
-    {1006, "Animation", false},   {1007, "Materials", false},
-    {1011, "Selected bones only", true}, {1012, "No smoothing", true},
+    {1001, "Export", true},
+    {1002, "All", true},
+    {1004, "Bones", true},
+    {1005, "GeometricObjects", true},
+    {1006, "Animation", false},
+    {1007, "Materials", false},
+    {1011, "Selected bones only", true},
+    {1012, "No smoothing", true},
     {1013, "Vertex weights", false},
 };
 

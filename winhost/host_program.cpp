@@ -80,8 +80,8 @@ HWND CreateMainWindow(HINSTANCE instance) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     windowClass.lpszClassName = "ms3dexport host";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("ms3dexport host", "ms3dexport host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                                600, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowA("ms3dexport host", "ms3dexport host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                                nullptr, nullptr, instance, nullptr);
     UpdateWindow(window);
     return window;
 }
@@ -99,8 +99,8 @@ void CheckAboutBox(const PluginLibrary& plugin, HWND mainWindow, CheckReport& re
     exporter->ShowAbout(mainWindow);
     user.Stop();
     const std::vector<SeenBox>& boxes = user.Boxes();
-    report.Check(boxes.size() == 1 && boxes[0].caption == "About" && boxes[0].text == kAboutText,
-                 "About box", boxes.empty() ? "none seen" : OneLineBox(boxes[0].caption, boxes[0].text));
+    report.Check(boxes.size() == 1 && boxes[0].caption == "About" && boxes[0].text == kAboutText, "About box",
+                 boxes.empty() ? "none seen" : OneLineBox(boxes[0].caption, boxes[0].text));
     report.Check(!boxes.empty() && boxes[0].owner == mainWindow, "About box owned by the host window");
 }
 
@@ -167,7 +167,8 @@ void RunCase(const ExportCase& c, const PluginLibrary& plugin, HWND mainWindow, 
         boxes << OneLineBox(box.caption, box.text) << '\n';
     report.Check(user.DialogsSeen() == 1 && user.Problems().empty(),
                  c.name + " options dialog" + (c.mouse ? " (mouse)" : ""),
-                 user.DialogsSeen() == 1 ? JoinProblems(user.Problems()) : "seen " + std::to_string(user.DialogsSeen()) + " times");
+                 user.DialogsSeen() == 1 ? JoinProblems(user.Problems())
+                                         : "seen " + std::to_string(user.DialogsSeen()) + " times");
     report.Check(result == 1, c.name + " DoExport returned 1", "returned " + std::to_string(result));
 
     // The file must carry the time settings the host program set, read back
@@ -176,13 +177,12 @@ void RunCase(const ExportCase& c, const PluginLibrary& plugin, HWND mainWindow, 
     const AnimationFields fields = ReadAnimationFields(written);
     const Interval range = scene.GetAnimRange();
     const int frames = (range.End() - range.Start()) / GetTicksPerFrame();
-    report.Check(fields.read && fields.framesPerSecond == static_cast<float>(GetFrameRate()) &&
-                     fields.totalFrames == frames,
-                 c.name + " time settings " + std::to_string(GetFrameRate()) + " fps, " + std::to_string(frames) +
-                     " frames",
-                 fields.read ? "file has " + std::to_string(fields.framesPerSecond) + " fps, " +
-                                   std::to_string(fields.totalFrames) + " frames"
-                             : "file " + written + " unreadable");
+    report.Check(
+        fields.read && fields.framesPerSecond == static_cast<float>(GetFrameRate()) && fields.totalFrames == frames,
+        c.name + " time settings " + std::to_string(GetFrameRate()) + " fps, " + std::to_string(frames) + " frames",
+        fields.read ? "file has " + std::to_string(fields.framesPerSecond) + " fps, " +
+                          std::to_string(fields.totalFrames) + " frames"
+                    : "file " + written + " unreadable");
 }
 
 } // namespace

@@ -31,8 +31,8 @@ std::vector<Affine> NodesToWorld(const ImportedScene& scene) {
     for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
         const ImportedNode& node = scene.nodes[i];
         const bool hasParent = node.parent >= 0 && static_cast<std::size_t>(node.parent) < i;
-        world[i] = hasParent ? Compose(world[static_cast<std::size_t>(node.parent)], node.nodeToParent)
-                             : node.nodeToParent;
+        world[i] =
+            hasParent ? Compose(world[static_cast<std::size_t>(node.parent)], node.nodeToParent) : node.nodeToParent;
     }
     std::vector<Affine> affine;
     affine.reserve(world.size());

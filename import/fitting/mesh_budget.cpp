@@ -49,7 +49,8 @@ std::vector<std::uint32_t> WeightSets(const ImportedMesh& mesh) {
         return static_cast<std::size_t>(h);
     };
     auto same = [all, from](std::uint32_t a, std::uint32_t b) {
-        return from[a + 1] - from[a] == from[b + 1] - from[b] && std::equal(all + from[a], all + from[a + 1], all + from[b]);
+        return from[a + 1] - from[a] == from[b + 1] - from[b] &&
+               std::equal(all + from[a], all + from[a + 1], all + from[b]);
     };
     std::unordered_map<std::uint32_t, std::uint32_t, decltype(hash), decltype(same)> known(n, hash, same);
     for (std::size_t v = 0; v < n; ++v) {
@@ -78,9 +79,7 @@ std::vector<std::uint32_t> FileVertices(const ImportedMesh& mesh, std::size_t* c
     return welded;
 }
 
-bool Exported(const ImportedMesh& mesh) {
-    return !mesh.triangles.empty() && NonFiniteParts(mesh).empty();
-}
+bool Exported(const ImportedMesh& mesh) { return !mesh.triangles.empty() && NonFiniteParts(mesh).empty(); }
 
 } // namespace
 

@@ -38,7 +38,8 @@ struct Run {
 
 // Mesh m's triangles of a simplifier input (SimplifierInput or WeldedInput),
 // numbering its vertices from 0.
-template <class Input> std::vector<unsigned int> LocalIndices(const Input& input, std::size_t m) {
+template <class Input>
+std::vector<unsigned int> LocalIndices(const Input& input, std::size_t m) {
     std::vector<unsigned int> local(input.indices.begin() + static_cast<std::ptrdiff_t>(input.firstIndex[m]),
                                     input.indices.begin() + static_cast<std::ptrdiff_t>(input.firstIndex[m + 1]));
     for (unsigned int& v : local)
@@ -48,7 +49,8 @@ template <class Input> std::vector<unsigned int> LocalIndices(const Input& input
 
 // Mesh m alone, simplified as far as it goes down to kFewestTriangles, or
 // whole when that takes it all away; as the input's local indices.
-template <class Input> std::vector<unsigned int> KeepSome(const Input& input, std::size_t m) {
+template <class Input>
+std::vector<unsigned int> KeepSome(const Input& input, std::size_t m) {
     std::vector<unsigned int> local = LocalIndices(input, m);
     const float* positions = input.positions.data() + 3 * input.firstVertex[m];
     const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
@@ -162,12 +164,12 @@ std::vector<std::vector<InputTriangle>> Sloppy(const WeldedInput& welded, std::s
             1, static_cast<std::size_t>(static_cast<double>(own) * static_cast<double>(targetTriangles) /
                                         static_cast<double>(total)));
         std::vector<unsigned int> kept(local.size());
-        const std::size_t count =
-            target >= own ? 0
-                          : meshopt_simplifySloppy(kept.data(), local.data(), local.size(),
-                                                   welded.positions.data() + 3 * welded.firstVertex[m],
-                                                   welded.firstVertex[m + 1] - welded.firstVertex[m],
-                                                   3 * sizeof(float), 3 * target, FLT_MAX, nullptr);
+        const std::size_t count = target >= own
+                                      ? 0
+                                      : meshopt_simplifySloppy(kept.data(), local.data(), local.size(),
+                                                               welded.positions.data() + 3 * welded.firstVertex[m],
+                                                               welded.firstVertex[m + 1] - welded.firstVertex[m],
+                                                               3 * sizeof(float), 3 * target, FLT_MAX, nullptr);
         kept.resize(count);
         if (target >= own)
             kept = local;
@@ -225,7 +227,7 @@ Run Search(RunAt runAt, std::size_t total, std::size_t largestAtTotal, std::size
         }
         if (!loKnown) {
             if (target == 0)
-                break; // as small as it gets, and past the budget
+                break;  // as small as it gets, and past the budget
             target = 0; // the floor: does the budget hold at all?
             continue;
         }
@@ -413,8 +415,7 @@ std::string SimplificationWarning(const SimplificationOutcome& outcome) {
     if (outcome.acrossSeams)
         largest += "; texture coordinates may stretch across UV seams and hard edges";
     if (outcome.meshesLeftOut > 0)
-        largest += "; " + std::to_string(outcome.meshesLeftOut) +
-                   (outcome.meshesLeftOut == 1 ? " mesh" : " meshes") +
+        largest += "; " + std::to_string(outcome.meshesLeftOut) + (outcome.meshesLeftOut == 1 ? " mesh" : " meshes") +
                    " left out: the budget has no room for a triangle of each";
     const std::string simplified = "simplified " + std::to_string(before.triangles) + " triangles to " +
                                    std::to_string(after.triangles) + " in " + meshes;

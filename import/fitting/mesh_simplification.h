@@ -36,13 +36,13 @@
 #include "import/fitting/mesh_budget.h"
 
 struct SimplificationOutcome {
-    std::size_t budget = 0; // the most triangles, and vertices, the meshes may hold in all
-    MeshTally before;       // as the exporter counts them
-    MeshTally after;        // after simplification; before when nothing changed
-    bool pastBudget = false; // before holds more than the budget
-    bool simplified = false; // the meshes were simplified
-    bool acrossSeams = false; // edges collapsed across UV seams and hard edges
-    bool clustered = false;   // meshoptimizer's clustering took meshes further
+    std::size_t budget = 0;        // the most triangles, and vertices, the meshes may hold in all
+    MeshTally before;              // as the exporter counts them
+    MeshTally after;               // after simplification; before when nothing changed
+    bool pastBudget = false;       // before holds more than the budget
+    bool simplified = false;       // the meshes were simplified
+    bool acrossSeams = false;      // edges collapsed across UV seams and hard edges
+    bool clustered = false;        // meshoptimizer's clustering took meshes further
     std::size_t meshesLeftOut = 0; // the budget had no room for one triangle each
     // The farthest a removed vertex lies from its mesh's simplified surface
     // (import/fitting/surface_deviation.h), as a fraction of the model's

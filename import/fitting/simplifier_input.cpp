@@ -105,9 +105,9 @@ SimplifierInput MakeSimplifierInput(const ImportedScene& scene, const std::vecto
                     input.sourceVertex.push_back(first[v]);
                     const SourceVec3& p = mesh.positions[first[v]];
                     for (int r = 0; r < 3; ++r)
-                        input.positions.push_back(Nudged(
-                            m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3], b,
-                            static_cast<std::size_t>(r)));
+                        input.positions.push_back(
+                            Nudged(m.m[r][0] * p[0] + m.m[r][1] * p[1] + m.m[r][2] * p[2] + m.m[r][3], b,
+                                   static_cast<std::size_t>(r)));
                 }
                 input.indices.push_back(vertex);
             }

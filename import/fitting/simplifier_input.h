@@ -30,9 +30,9 @@
 #include "import/fitting/mesh_budget.h"
 
 struct SimplifierInput {
-    std::vector<float> positions;      // x, y, z per vertex, in the source's world
+    std::vector<float> positions;            // x, y, z per vertex, in the source's world
     std::vector<std::uint32_t> sourceVertex; // per vertex, the source vertex in its mesh
-    std::vector<unsigned int> indices; // three per triangle, into positions
+    std::vector<unsigned int> indices;       // three per triangle, into positions
     // Per budget mesh, where its vertices and indices start; one more entry
     // at the end.
     std::vector<std::size_t> firstVertex;

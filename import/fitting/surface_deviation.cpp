@@ -63,7 +63,8 @@ struct GridTriangle {
 // computes a distance (the differences squared, added x, y, z), and shrunk a
 // little more than rounding can move either: so it never exceeds the distance
 // to a triangle inside the box as DistanceToTriangle computes it.
-template <class T> double LowerBound(const Vec& p, const T (&low)[3], const T (&high)[3]) {
+template <class T>
+double LowerBound(const Vec& p, const T (&low)[3], const T (&high)[3]) {
     const double at[3] = {p.x, p.y, p.z};
     double d[3];
     for (int i = 0; i < 3; ++i)
@@ -87,7 +88,8 @@ public:
                 low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
                 high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
                 for (int i = 0; i < 3; ++i) {
-                    const float c = positions[3 * std::size_t{sourceTriangles[t][static_cast<std::size_t>(k)]} + static_cast<std::size_t>(i)];
+                    const float c = positions[3 * std::size_t{sourceTriangles[t][static_cast<std::size_t>(k)]} +
+                                              static_cast<std::size_t>(i)];
                     grid.corners[k][i] = c;
                     grid.low[i] = k == 0 ? c : std::min(grid.low[i], c);
                     grid.high[i] = k == 0 ? c : std::max(grid.high[i], c);
@@ -164,7 +166,9 @@ private:
         return c;
     }
 
-    std::size_t Index(long x, long y, long z) const { return static_cast<std::size_t>((z * dims[1] + y) * dims[0] + x); }
+    std::size_t Index(long x, long y, long z) const {
+        return static_cast<std::size_t>((z * dims[1] + y) * dims[0] + x);
+    }
 
     // Counts each cell's triangles, then places them (a counting sort).
     void Bin() {
@@ -196,8 +200,8 @@ private:
     // triangle in several cells is visited once per cell), passing over the
     // cells that lie no nearer to p than best; stops, and answers true, as
     // soon as visit does.
-    template <class F> bool VisitRing(const std::array<long, 3>& c, long r, const Vec& p, const double& best,
-                                      F&& visit) const {
+    template <class F>
+    bool VisitRing(const std::array<long, 3>& c, long r, const Vec& p, const double& best, F&& visit) const {
         const long z0 = std::max(c[2] - r, 0L), z1 = std::min(c[2] + r, dims[2] - 1);
         const long y0 = std::max(c[1] - r, 0L), y1 = std::min(c[1] + r, dims[1] - 1);
         const long x0 = std::max(c[0] - r, 0L), x1 = std::min(c[0] + r, dims[0] - 1);
@@ -239,8 +243,8 @@ private:
     Vec low{}, high{};
     double cell = 1;
     std::array<long, 3> dims{};
-    std::vector<std::size_t> start;      // per cell, its first entry in binned; one more at the end
-    std::vector<std::uint32_t> binned;   // triangle indices, cell by cell
+    std::vector<std::size_t> start;    // per cell, its first entry in binned; one more at the end
+    std::vector<std::uint32_t> binned; // triangle indices, cell by cell
 };
 
 // The largest distance of the points first to last from the triangles.
@@ -289,8 +293,8 @@ double LargestDistance(const std::vector<float>& positions, const std::vector<st
     std::vector<std::thread> threads;
     threads.reserve(count - 1);
     auto range = [&](std::size_t i) {
-        largest[i] = LargestOfRange(grid, positions, first + points.size() * i / count,
-                                    first + points.size() * (i + 1) / count);
+        largest[i] =
+            LargestOfRange(grid, positions, first + points.size() * i / count, first + points.size() * (i + 1) / count);
     };
     for (std::size_t i = 1; i < count; ++i)
         threads.emplace_back(range, i);

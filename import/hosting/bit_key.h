@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
-template <std::size_t N> struct BitKey {
+template <std::size_t N>
+struct BitKey {
     std::array<std::uint32_t, N> bits{};
     bool operator==(const BitKey& o) const { return bits == o.bits; }
 };
 
 // FNV-1a over the key's words.
 struct BitKeyHash {
-    template <std::size_t N> std::size_t operator()(const BitKey<N>& k) const {
+    template <std::size_t N>
+    std::size_t operator()(const BitKey<N>& k) const {
         std::uint64_t h = 1469598103934665603ull;
         for (std::uint32_t b : k.bits)
             h = (h ^ b) * 1099511628211ull;

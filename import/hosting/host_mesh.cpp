@@ -21,7 +21,8 @@ WeldKey KeyOf(const ImportedMesh& mesh, std::size_t v) {
     return key;
 }
 
-template <std::size_t N> bool AllFinite(const std::vector<std::array<float, N>>& values) {
+template <std::size_t N>
+bool AllFinite(const std::vector<std::array<float, N>>& values) {
     for (const auto& value : values) {
         for (float v : value) {
             if (!std::isfinite(v))

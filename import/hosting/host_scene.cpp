@@ -169,14 +169,16 @@ private:
         for (std::size_t v = 0; v < posed.positions.size(); ++v) {
             const Vec3d local = Apply(worldToNode, planned.worldPositions[v]);
             for (int c = 0; c < 3; ++c)
-                posed.positions[v][static_cast<std::size_t>(c)] = static_cast<float>(local[static_cast<std::size_t>(c)]);
+                posed.positions[v][static_cast<std::size_t>(c)] =
+                    static_cast<float>(local[static_cast<std::size_t>(c)]);
         }
         SourceMatrix placement;
         AffineToRows(nodeToWorld, &placement.m[0][0]);
         // Skinned places that are not numbers (a bind matrix or a weight that
         // is not), or that the exporter cannot place in floats, would reach
         // the file.
-        if (!IsFinite(placement) || !NonFiniteParts(posed).empty() || !PlaceableInFloats(nodeToWorld, posed.positions)) {
+        if (!IsFinite(placement) || !NonFiniteParts(posed).empty() ||
+            !PlaceableInFloats(nodeToWorld, posed.positions)) {
             const bool finite = IsFinite(placement) && NonFiniteParts(posed).empty();
             summary.warnings.push_back("mesh " + Quoted(posed.name) + " left out: its skinned positions are " +
                                        (finite ? "out of range" : "not finite"));
@@ -189,12 +191,15 @@ private:
         CountInfluences(posed, sourceVertex);
         MemNode& host = scene.AddNode(names.Take(node.name, "Node"), parent);
         const std::uint32_t material = posed.material;
-        host.SetObject(scene.MakeMeshObject(mesh)).SetMaterial(materials.For(material)).SetNodeTM(SourceToHostNodeTM(placement));
+        host.SetObject(scene.MakeMeshObject(mesh))
+            .SetMaterial(materials.For(material))
+            .SetNodeTM(SourceToHostNodeTM(placement));
         const int vertices = static_cast<int>(sourceVertex.size());
         // A skin's bones may come later in the scene than its mesh.
         if (!countsOnly)
             pendingSkins.push_back(PendingSkin{&host, &planned, std::move(sourceVertex)});
-        summary.meshes.push_back(HostMeshNode{host.GetName(), vertices, static_cast<int>(posed.triangles.size()), material});
+        summary.meshes.push_back(
+            HostMeshNode{host.GetName(), vertices, static_cast<int>(posed.triangles.size()), material});
         NoteMaterial(material);
         return first ? first : &host;
     }
@@ -266,9 +271,9 @@ private:
 
     const ImportedScene& source;
     MemScene& scene;
-    const SkeletonPlan* skeleton;      // null: no skeleton
-    bool countsOnly;                   // the mesh nodes get no geometry and no skins
-    std::vector<MemNode*> boneNodes;   // per plan bone
+    const SkeletonPlan* skeleton;    // null: no skeleton
+    bool countsOnly;                 // the mesh nodes get no geometry and no skins
+    std::vector<MemNode*> boneNodes; // per plan bone
     // The skeleton's first planned mesh of each (node, mesh); none without a skeleton.
     std::map<std::pair<std::int32_t, std::uint32_t>, const PlannedMesh*> plannedMeshes;
     struct PendingSkin {

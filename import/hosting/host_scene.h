@@ -22,10 +22,10 @@
 #include "memhost/memory_scene.h"
 
 struct HostMeshNode {
-    std::string name;            // the host node's (and the file group's) name
-    int vertices = 0;            // after welding
+    std::string name; // the host node's (and the file group's) name
+    int vertices = 0; // after welding
     int triangles = 0;
-    std::uint32_t material = 0;  // source material index
+    std::uint32_t material = 0; // source material index
 };
 
 struct HostSceneSummary {
@@ -33,7 +33,7 @@ struct HostSceneSummary {
     // Source materials the converted meshes use, first use first, one per
     // distinct host material.
     std::vector<std::uint32_t> materials;
-    std::vector<std::string> bones;   // distinct bone names, first met first
+    std::vector<std::string> bones; // distinct bone names, first met first
     // The skinned meshes' vertices by how many of the source's bones weigh
     // on them (a weight above 0): [k] for k bones, [0] for more than four.
     std::array<std::size_t, 5> influences{};
@@ -59,6 +59,5 @@ enum class HostMeshes { Kept, CountedOnly };
 // node's meshes hang under its bone on nodes of their own), the planned
 // meshes are posed at rest and carry Skin modifiers, and the host's time
 // settings span the plan's timeline; summary.bones lists the bone nodes.
-HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene,
-                                const SkeletonPlan* skeleton = nullptr, int framesPerSecond = 30,
-                                HostMeshes kept = HostMeshes::Kept);
+HostSceneSummary BuildHostScene(const ImportedScene& source, MemScene& scene, const SkeletonPlan* skeleton = nullptr,
+                                int framesPerSecond = 30, HostMeshes kept = HostMeshes::Kept);

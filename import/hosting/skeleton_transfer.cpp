@@ -15,8 +15,8 @@ namespace {
 Matrix3 HostMatrix(const Affine& a) {
     Matrix3 m(TRUE);
     for (int i = 0; i < 3; ++i)
-        m.SetRow(i, Point3(static_cast<float>(a.m[0][i]), static_cast<float>(a.m[1][i]),
-                           static_cast<float>(a.m[2][i])));
+        m.SetRow(i,
+                 Point3(static_cast<float>(a.m[0][i]), static_cast<float>(a.m[1][i]), static_cast<float>(a.m[2][i])));
     const Vec3d t = a.Translation();
     m.SetTrans(Point3(static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])));
     return m;

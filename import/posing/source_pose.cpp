@@ -19,8 +19,8 @@ std::size_t KeyPair(const std::vector<Key>& keys, double t, double* fraction) {
         return 0;
     if (t >= keys.back().seconds)
         return keys.size() - 1;
-    auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                 [](double time, const Key& k) { return time < k.seconds; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](double time, const Key& k) { return time < k.seconds; });
     if (next == keys.begin() || next == keys.end())
         return 0;
     const std::size_t i = static_cast<std::size_t>(next - keys.begin()) - 1;

@@ -170,8 +170,8 @@ Quatd Slerp(const Quatd& a, const Quatd& bIn, double t) {
         sclp = 1.0 - t;
         sclq = t;
     }
-    return Normalized({sclp * a.w + sclq * b.w, sclp * a.x + sclq * b.x, sclp * a.y + sclq * b.y,
-                       sclp * a.z + sclq * b.z});
+    return Normalized(
+        {sclp * a.w + sclq * b.w, sclp * a.x + sclq * b.x, sclp * a.y + sclq * b.y, sclp * a.z + sclq * b.z});
 }
 
 double Distance(const Vec3d& a, const Vec3d& b) {
@@ -205,8 +205,8 @@ bool PlaceableInFloats(const Affine& a, const std::vector<std::array<float, 3>>&
         return false;
     for (const auto& p : points) {
         for (const auto& row : a.m) {
-            const double bound = std::fabs(row[0] * p[0]) + std::fabs(row[1] * p[1]) + std::fabs(row[2] * p[2]) +
-                                 std::fabs(row[3]);
+            const double bound =
+                std::fabs(row[0] * p[0]) + std::fabs(row[1] * p[1]) + std::fabs(row[2] * p[2]) + std::fabs(row[3]);
             if (!Usable(bound))
                 return false;
         }

@@ -54,8 +54,7 @@ void ReadKeys(const SourceKey* keys, unsigned count, Convert convert, std::vecto
 }
 
 // assimp's key times are ticks; ours seconds.
-ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double ticksPerSecond,
-                            std::size_t* dropped) {
+ImportedChannel ReadChannel(const aiNodeAnim& channel, std::int32_t node, double ticksPerSecond, std::size_t* dropped) {
     ImportedChannel imported;
     imported.node = node;
     auto vector = [ticksPerSecond](const aiVectorKey& key) {
@@ -122,7 +121,9 @@ void ReadSkinsAndChannels(const aiScene& source, ImportedScene& scene) {
     if (morphingClips > 0) {
         std::string names;
         for (std::size_t i = 0; i < morphing.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == morphing.size() && morphingClips == morphing.size() ? " and " : ", ") +
+            names += (i == 0                                                         ? ""
+                      : i + 1 == morphing.size() && morphingClips == morphing.size() ? " and "
+                                                                                     : ", ") +
                      morphing[i];
         if (morphingClips > morphing.size())
             names += " and " + std::to_string(morphingClips - morphing.size()) + " more";

@@ -313,8 +313,8 @@ bool ReadSceneFile(const std::string& path, ImportedScene& scene, std::string* e
         // A clip without keys can come with a negative length (assimp's
         // reading of a still .ms3d does): it lasts no time.
         const double seconds = animation.mDuration / ticksPerSecond;
-        scene.clips.push_back(ImportedClip{animation.mName.C_Str(), std::isfinite(seconds) && seconds > 0 ? seconds : 0,
-                                           {}, ticksPerSecond});
+        scene.clips.push_back(ImportedClip{
+            animation.mName.C_Str(), std::isfinite(seconds) && seconds > 0 ? seconds : 0, {}, ticksPerSecond});
     }
     ReadSkinsAndChannels(*source, scene);
     FoldPivotHelpers(scene);

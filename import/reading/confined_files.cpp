@@ -67,8 +67,7 @@ private:
 } // namespace
 
 ConfinedFiles::ConfinedFiles(const std::string& inputPath, std::vector<std::string>& warnings)
-    : input(inputPath), inputReal(RealPath(inputPath)), folderReal(RealPath(FolderOf(inputPath))),
-      warnings(warnings) {}
+    : input(inputPath), inputReal(RealPath(inputPath)), folderReal(RealPath(FolderOf(inputPath))), warnings(warnings) {}
 
 bool ConfinedFiles::IsInside(const std::string& resolved) const {
     if (folderReal.empty() || resolved.empty())

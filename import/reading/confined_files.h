@@ -41,9 +41,9 @@ private:
     // One warning per file (resolved: where path leads, if anywhere).
     void Refuse(const std::string& path, const std::string& why, const std::string& resolved) const;
 
-    std::string input;       // as given
-    std::string inputReal;   // resolved, empty when it cannot be
-    std::string folderReal;  // the input's folder, resolved
+    std::string input;      // as given
+    std::string inputReal;  // resolved, empty when it cannot be
+    std::string folderReal; // the input's folder, resolved
     std::vector<std::string>& warnings;
     mutable std::vector<std::string> refusals;
     mutable std::vector<std::string> refusedPaths; // resolved where they lead anywhere

@@ -60,10 +60,10 @@ public:
     const std::string& StrayOutput() const { return strayOutput; }
 
 private:
-    int child = -1;   // the reading process, -1 when none was started or it has been waited for
-    int pipeEnd = -1; // the reading end of its pipe, -1 when closed
-    int printEnd = -1; // the reading end of the pipe of its standard output and error, -1 when closed
-    std::string printed;     // what came through it, its start only
+    int child = -1;      // the reading process, -1 when none was started or it has been waited for
+    int pipeEnd = -1;    // the reading end of its pipe, -1 when closed
+    int printEnd = -1;   // the reading end of the pipe of its standard output and error, -1 when closed
+    std::string printed; // what came through it, its start only
     std::string strayOutput;
     std::string startError;
     std::chrono::steady_clock::time_point deadline; // when the child is killed unfinished

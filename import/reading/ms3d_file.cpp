@@ -216,8 +216,8 @@ bool Extension(Cursor& in, std::size_t vertices, std::string* comment, std::vect
             w.boneIds[k] = static_cast<std::int8_t>(in.U8());
         for (std::size_t k = 0; k < 3; ++k) {
             const std::uint8_t weight = in.U8();
-            w.weights[k] = version == 2 ? static_cast<std::uint8_t>(weight >= 100 ? 255 : (weight * 255 + 50) / 100)
-                                        : weight;
+            w.weights[k] =
+                version == 2 ? static_cast<std::uint8_t>(weight >= 100 ? 255 : (weight * 255 + 50) / 100) : weight;
         }
         if (version == 2)
             in.U32(); // the extra data of version 2

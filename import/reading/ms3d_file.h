@@ -50,7 +50,8 @@ Ms3dContents DecodeMs3d(const std::vector<std::uint8_t>& bytes, std::string* err
 bool ReadMs3dContents(const std::string& path, Ms3dContents* contents, std::string* error);
 
 // A name or texture field up to its first zero byte.
-template <std::size_t N> std::string FieldString(const char (&field)[N]) {
+template <std::size_t N>
+std::string FieldString(const char (&field)[N]) {
     std::size_t length = 0;
     while (length < N && field[length] != 0)
         ++length;

@@ -16,9 +16,9 @@ const char kHelperMark[] = "_$AssimpFbx$_";
 
 // A node and the helpers between it and its nearest kept ancestor.
 struct Chain {
-    NodeIndex keptParent = -1;          // the nearest ancestor that is no helper; -1 for none
-    std::vector<NodeIndex> helpers;     // top down
-    std::vector<NodeIndex> geometric;   // those of the node's own geometric transforms, top down
+    NodeIndex keptParent = -1;        // the nearest ancestor that is no helper; -1 for none
+    std::vector<NodeIndex> helpers;   // top down
+    std::vector<NodeIndex> geometric; // those of the node's own geometric transforms, top down
 };
 
 bool IsGeometricHelper(const std::string& name) {

@@ -10,27 +10,37 @@ namespace {
 template <class T, class Record>
 using IsA = std::enable_if_t<std::is_same_v<std::remove_const_t<T>, Record>, int>;
 
-template <class IO, class T, IsA<T, ImportedNode> = 0> void Fields(IO& io, T& n) {
+template <class IO, class T, IsA<T, ImportedNode> = 0>
+void Fields(IO& io, T& n) {
     io(n.name), io(n.parent), io(n.nodeToParent), io(n.meshes), io(n.cameraOrLight);
 }
-template <class IO, class T, IsA<T, ImportedMesh> = 0> void Fields(IO& io, T& m) {
+template <class IO, class T, IsA<T, ImportedMesh> = 0>
+void Fields(IO& io, T& m) {
     io(m.name), io(m.material), io(m.positions), io(m.normals), io(m.uvs), io(m.triangles), io(m.bones), io(m.skin);
 }
-template <class IO, class T, IsA<T, ImportedSkinBone> = 0> void Fields(IO& io, T& b) {
+template <class IO, class T, IsA<T, ImportedSkinBone> = 0>
+void Fields(IO& io, T& b) {
     io(b.name), io(b.node), io(b.meshToBone), io(b.weights);
 }
-template <class IO, class T, IsA<T, ImportedChannel> = 0> void Fields(IO& io, T& c) {
+template <class IO, class T, IsA<T, ImportedChannel> = 0>
+void Fields(IO& io, T& c) {
     io(c.node), io(c.positions), io(c.rotations), io(c.scales);
 }
-template <class IO, class T, IsA<T, ImportedMaterial> = 0> void Fields(IO& io, T& m) {
+template <class IO, class T, IsA<T, ImportedMaterial> = 0>
+void Fields(IO& io, T& m) {
     io(m.name), io(m.ambient), io(m.diffuse), io(m.specular), io(m.opacity), io(m.shininess), io(m.texture),
         io(m.embeddedTexture);
 }
-template <class IO, class T, IsA<T, EmbeddedTexture> = 0> void Fields(IO& io, T& t) { io(t.fileName), io(t.bytes); }
-template <class IO, class T, IsA<T, ImportedClip> = 0> void Fields(IO& io, T& c) {
+template <class IO, class T, IsA<T, EmbeddedTexture> = 0>
+void Fields(IO& io, T& t) {
+    io(t.fileName), io(t.bytes);
+}
+template <class IO, class T, IsA<T, ImportedClip> = 0>
+void Fields(IO& io, T& c) {
     io(c.name), io(c.durationSeconds), io(c.channels), io(c.ticksPerSecond);
 }
-template <class IO, class Scene> void SceneFields(IO& io, Scene& s) {
+template <class IO, class Scene>
+void SceneFields(IO& io, Scene& s) {
     io(s.nodes), io(s.meshes), io(s.materials), io(s.embeddedTextures), io(s.clips), io(s.warnings);
 }
 
@@ -40,7 +50,8 @@ class Writer {
 public:
     std::vector<std::uint8_t> bytes;
 
-    template <class T> void operator()(const T& value) {
+    template <class T>
+    void operator()(const T& value) {
         if constexpr (std::is_trivially_copyable_v<T>) {
             Raw(&value, sizeof value);
         } else {
@@ -51,7 +62,8 @@ public:
         Count(s.size());
         Raw(s.data(), s.size());
     }
-    template <class T> void operator()(const std::vector<T>& list) {
+    template <class T>
+    void operator()(const std::vector<T>& list) {
         Count(list.size());
         if constexpr (std::is_trivially_copyable_v<T>) {
             Raw(list.data(), list.size() * sizeof(T));
@@ -79,7 +91,8 @@ public:
     explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
     bool ok = true;
 
-    template <class T> void operator()(T& value) {
+    template <class T>
+    void operator()(T& value) {
         if constexpr (std::is_trivially_copyable_v<T>) {
             Raw(&value, sizeof value);
         } else {
@@ -93,7 +106,8 @@ public:
         s.assign(reinterpret_cast<const char*>(bytes.data() + at), n);
         at += n;
     }
-    template <class T> void operator()(std::vector<T>& list) {
+    template <class T>
+    void operator()(std::vector<T>& list) {
         const std::size_t n = Count(sizeof(T) < 8 ? sizeof(T) : 8);
         if (!ok)
             return;

@@ -90,9 +90,9 @@ BindPose FindBindPose(const ImportedScene& scene) {
                 } else if (!warned[joint] && Differ(atBind[joint], boneToWorld)) {
                     warned[joint] = true;
                     pose.warnings.push_back("bone '" + scene.nodes[joint].name + "' is bound differently by meshes '" +
-                                            scene.meshes[bindingMesh[joint]].name + "' and '" +
-                                            scene.meshes[m].name + "'; it rests where '" +
-                                            scene.meshes[bindingMesh[joint]].name + "' binds it");
+                                            scene.meshes[bindingMesh[joint]].name + "' and '" + scene.meshes[m].name +
+                                            "'; it rests where '" + scene.meshes[bindingMesh[joint]].name +
+                                            "' binds it");
                 }
             }
         }
@@ -101,7 +101,7 @@ BindPose FindBindPose(const ImportedScene& scene) {
     for (std::size_t node = 0; node < n; ++node) {
         const std::int32_t parent = scene.nodes[node].parent;
         const Affine local = AffineFromRows(&scene.nodes[node].nodeToParent.m[0][0]);
-        pose.world[node] = bound[node] ? atBind[node]
+        pose.world[node] = bound[node]   ? atBind[node]
                            : parent >= 0 ? pose.world[static_cast<std::size_t>(parent)] * local
                                          : local;
     }

@@ -61,7 +61,7 @@ bool ChooseClips(const std::string& wanted, const std::vector<ImportedClip>& cli
 std::vector<ClipFrames> ClipFramesOf(const SkeletonPlan& plan, const ImportedScene& scene) {
     std::vector<ClipFrames> frames;
     for (const PlacedClip& placed : plan.clips)
-        frames.push_back({ClipLabel(scene.clips[static_cast<std::size_t>(placed.clip)]), placed.firstFrame,
-                          placed.lastFrame});
+        frames.push_back(
+            {ClipLabel(scene.clips[static_cast<std::size_t>(placed.clip)]), placed.firstFrame, placed.lastFrame});
     return frames;
 }

@@ -150,8 +150,8 @@ bool CanMove(const ImportedScene& scene, NodeIndex node) {
 // towards one of the 26 cells around it (the axes first), growing until one
 // is clear; false when the node's frame cannot be inverted or no step tried
 // is clear.
-bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places,
-                 const std::vector<NodeIndex>& placeNodes, Vec3d* offset) {
+bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places, const std::vector<NodeIndex>& placeNodes,
+                 Vec3d* offset) {
     if (!Usable(world) || !(std::fabs(Determinant(world)) > 0))
         return false;
     const Vec3d at = world.Translation();
@@ -260,8 +260,8 @@ void MoveAside(ImportedScene& scene, NodeIndex node, const Vec3d& offset, double
         for (std::size_t c = 0; c < scene.clips.size(); ++c) {
             const ImportedChannel* channel = pose.Channel(static_cast<int>(c), node);
             if (channel && !(channel->positions.empty() && channel->rotations.empty() && channel->scales.empty()))
-                circles.push_back({c, CircleKeys(pose, static_cast<int>(c), node, offset, worldOffset, chord,
-                                                 largestChord)});
+                circles.push_back(
+                    {c, CircleKeys(pose, static_cast<int>(c), node, offset, worldOffset, chord, largestChord)});
         }
     }
     for (auto& circle : circles) {
@@ -410,13 +410,15 @@ void Fuse(ImportedScene& scene, NodeIndex node, NodeIndex child) {
                 Quatd turn;
                 DecomposeTRS(pose.Local(static_cast<int>(c), node, t) * pose.Local(static_cast<int>(c), child, t), &at,
                              &turn, &scale);
-                channel.positions.push_back({t, {static_cast<float>(at[0]), static_cast<float>(at[1]),
-                                                 static_cast<float>(at[2])}});
-                channel.rotations.push_back({t, {static_cast<float>(turn.w), static_cast<float>(turn.x),
-                                                 static_cast<float>(turn.y), static_cast<float>(turn.z)}});
+                channel.positions.push_back(
+                    {t, {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])}});
+                channel.rotations.push_back({t,
+                                             {static_cast<float>(turn.w), static_cast<float>(turn.x),
+                                              static_cast<float>(turn.y), static_cast<float>(turn.z)}});
                 if (scales)
-                    channel.scales.push_back({t, {static_cast<float>(scale[0]), static_cast<float>(scale[1]),
-                                                  static_cast<float>(scale[2])}});
+                    channel.scales.push_back(
+                        {t,
+                         {static_cast<float>(scale[0]), static_cast<float>(scale[1]), static_cast<float>(scale[2])}});
             }
             fused.push_back({c, std::move(channel)});
         }

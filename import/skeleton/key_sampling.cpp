@@ -249,7 +249,8 @@ public:
             const std::size_t at = static_cast<std::size_t>(*n);
             const Affine local = pose.Local(clip, *n, seconds);
             const NodeIndex parent = nodes[at].parent;
-            world[at] = parent >= 0 ? (parent < *n ? world[static_cast<std::size_t>(parent)] : Affine{}) * local : local;
+            world[at] =
+                parent >= 0 ? (parent < *n ? world[static_cast<std::size_t>(parent)] : Affine{}) * local : local;
             madeFor[at] = sample;
         }
         return world[static_cast<std::size_t>(node)];
@@ -259,10 +260,10 @@ private:
     const SourcePose& pose;
     int clip = -1;
     double seconds = 0;
-    std::size_t sample = 0;         // the current one, counted from 1
-    std::vector<Affine> world;      // per node, valid where madeFor is sample
+    std::size_t sample = 0;    // the current one, counted from 1
+    std::vector<Affine> world; // per node, valid where madeFor is sample
     std::vector<std::size_t> madeFor;
-    std::vector<NodeIndex> chain;   // scratch: nodes to make, child first
+    std::vector<NodeIndex> chain; // scratch: nodes to make, child first
 };
 
 // Every bone's keys: its transform relative to its source parent, unscaled,

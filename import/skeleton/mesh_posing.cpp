@@ -37,9 +37,8 @@ std::vector<BlendedVertex> BlendSkin(const ImportedMesh& mesh, const std::vector
                 if (!named) {
                     ++why->unnamed;
                     // A few names say enough.
-                    if (why->unnamedBones.size() < 4 &&
-                        std::find(why->unnamedBones.begin(), why->unnamedBones.end(), bone.name) ==
-                            why->unnamedBones.end())
+                    if (why->unnamedBones.size() < 4 && std::find(why->unnamedBones.begin(), why->unnamedBones.end(),
+                                                                  bone.name) == why->unnamedBones.end())
                         why->unnamedBones.push_back(bone.name);
                 } else if (!std::isfinite(w.weight)) {
                     ++why->notNumbers;

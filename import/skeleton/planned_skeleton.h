@@ -32,11 +32,11 @@ struct PlannedPositionKey {
 };
 
 struct PlannedBone {
-    std::string name;        // the source node's name; a carrier's is derived from it
-    std::int32_t node = -1;  // the source node it stands for (a carrier: the node it carries)
-    bool carrier = false;    // a translation carrier: no rotation against its parent, the node's moves
+    std::string name;         // the source node's name; a carrier's is derived from it
+    std::int32_t node = -1;   // the source node it stands for (a carrier: the node it carries)
+    bool carrier = false;     // a translation carrier: no rotation against its parent, the node's moves
     std::int32_t parent = -1; // index into SkeletonPlan::bones; -1: under the scene's root
-    Affine restLocal;        // at rest
+    Affine restLocal;         // at rest
     // The host node's keys, ascending; without keys the transform is
     // restLocal at every time.
     std::vector<PlannedRotationKey> rotations;
@@ -54,10 +54,10 @@ struct PlannedWeight {
 
 // Bone weights a skin gives that the plan leaves out, by why.
 struct DroppedWeights {
-    std::size_t notNumbers = 0;   // not a number, or infinite
+    std::size_t notNumbers = 0; // not a number, or infinite
     std::size_t negative = 0;
-    std::size_t pastVertices = 0; // naming a vertex the mesh does not have
-    std::size_t unnamed = 0;      // of a bone that names no node
+    std::size_t pastVertices = 0;          // naming a vertex the mesh does not have
+    std::size_t unnamed = 0;               // of a bone that names no node
     std::vector<std::string> unnamedBones; // the first few of those bones' names, each once
 };
 
@@ -76,17 +76,17 @@ struct PlannedMesh {
 
 // A chosen clip on the timeline.
 struct PlacedClip {
-    int clip = 0;              // index into ImportedScene::clips
-    double startSeconds = 0;   // on the timeline
+    int clip = 0;            // index into ImportedScene::clips
+    double startSeconds = 0; // on the timeline
     double durationSeconds = 0;
-    long firstFrame = 0;       // frames at the chosen rate, 0 at time 0
+    long firstFrame = 0; // frames at the chosen rate, 0 at time 0
     long lastFrame = 0;
 };
 
 // A joint's keys left out because their pose is not a usable number.
 struct DroppedKeys {
-    std::string joint;            // the bone's name
-    std::vector<double> seconds;  // on the timeline, ascending, each once
+    std::string joint;           // the bone's name
+    std::vector<double> seconds; // on the timeline, ascending, each once
 };
 
 // A node whose scale the clips change, which the file cannot hold.
@@ -96,20 +96,20 @@ struct ScaledNode {
 };
 
 struct SkeletonPlan {
-    std::vector<PlannedBone> bones;        // parents before children, in the scene's order
-    std::vector<std::int32_t> boneOfNode;  // per source node: the bone keeping its name, or -1
-    std::vector<PlannedMesh> meshes;       // skinned or rigidly bound meshes only
+    std::vector<PlannedBone> bones;       // parents before children, in the scene's order
+    std::vector<std::int32_t> boneOfNode; // per source node: the bone keeping its name, or -1
+    std::vector<PlannedMesh> meshes;      // skinned or rigidly bound meshes only
     std::vector<PlacedClip> clips;
-    long lastFrame = 0;                    // the timeline's end, in frames
-    int cutClip = -1;                      // the first clip cut at the host's last time (index into ImportedScene::clips), or -1
-    std::size_t scaledBones = 0;           // bones the clips scale (the file cannot)
+    long lastFrame = 0;          // the timeline's end, in frames
+    int cutClip = -1;            // the first clip cut at the host's last time (index into ImportedScene::clips), or -1
+    std::size_t scaledBones = 0; // bones the clips scale (the file cannot)
     std::size_t droppedPositionChannels = 0; // position keys that never move a bone
     std::size_t carriers = 0;
-    double modelSize = 0;                  // bounding-box diagonal at rest
-    std::size_t droppedKeys = 0;           // keys whose pose is not a usable number (their neighbours interpolate)
+    double modelSize = 0;                     // bounding-box diagonal at rest
+    std::size_t droppedKeys = 0;              // keys whose pose is not a usable number (their neighbours interpolate)
     std::vector<DroppedKeys> droppedKeyTimes; // the same, per joint
-    std::vector<ScaledNode> scaled;        // the bones the clips scale, the largest loss first
-    std::vector<std::string> bindWarnings; // joints two skins bind differently, one line each
+    std::vector<ScaledNode> scaled;           // the bones the clips scale, the largest loss first
+    std::vector<std::string> bindWarnings;    // joints two skins bind differently, one line each
     // Why the skeleton cannot be written at all: a bone whose rest pose is
     // not a number or out of range. Empty when it can; when not, nothing
     // else here is to be used.

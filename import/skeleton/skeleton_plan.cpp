@@ -23,9 +23,7 @@ namespace {
 
 // The host's last frame at fps: its times are 32-bit tick counts, and the
 // largest one stands for "forever".
-long LastHostFrame(int fps) {
-    return static_cast<long>(TIME_PosInfinity - 1) / (TIME_TICKSPERSEC / fps);
-}
+long LastHostFrame(int fps) { return static_cast<long>(TIME_PosInfinity - 1) / (TIME_TICKSPERSEC / fps); }
 
 // Clips one after another, a frame apart; each spans whole frames so that
 // its last key lies inside the exported range. Float noise in a duration
@@ -34,8 +32,7 @@ long LastHostFrame(int fps) {
 // frames of its end however its length falls between frames. A clip that runs past the
 // host's last frame is cut there, and the clips after it are left out; the
 // first one cut goes to *cutClip.
-std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector<int>& chosen, int fps,
-                                   int* cutClip) {
+std::vector<PlacedClip> PlaceClips(const ImportedScene& scene, const std::vector<int>& chosen, int fps, int* cutClip) {
     const long lastFrame = LastHostFrame(fps);
     std::vector<PlacedClip> placed;
     long frame = 0;

@@ -87,9 +87,8 @@ Vec3d CarrierOffset(const JointPlace& atRest, const JointPlace& atZero, double o
     };
     auto clearOf = [](const Vec3d& at, const Vec3d& joint, const PointGrid& others) {
         bool clear = Distance(at, joint) >= 2 * kMergeDistance;
-        others.ForEachNear(at, [&](std::size_t other) {
-            clear = clear && Distance(at, others[other]) >= 2 * kMergeDistance;
-        });
+        others.ForEachNear(
+            at, [&](std::size_t other) { clear = clear && Distance(at, others[other]) >= 2 * kMergeDistance; });
         return clear;
     };
     for (double length = offsetLength; length < 1e6 * offsetLength; length *= 2) {
@@ -202,8 +201,8 @@ PlacedBones AddTranslationCarriers(const ImportedScene& scene, const BoneChoice&
             continue;
         const NodeIndex sourceParent = scene.nodes[node].parent;
         const std::int32_t parentBone = sourceParent >= 0 ? lastBoneOf[static_cast<std::size_t>(sourceParent)] : -1;
-        BoneMotion motion = MotionOf(scene, node, parentBone, worldAtRest, keys.nodes[node], still,
-                                     &placed.droppedPositionChannels);
+        BoneMotion motion =
+            MotionOf(scene, node, parentBone, worldAtRest, keys.nodes[node], still, &placed.droppedPositionChannels);
         PlannedBone bone;
         bone.name = scene.nodes[node].name;
         bone.node = static_cast<NodeIndex>(node);

@@ -88,7 +88,8 @@ FilePlacement PlaceFile(const TextureBytes& texture, const std::string& path, co
         if (!changed || !replacing.changed)
             return placement;
         if (static_cast<std::int64_t>(info.st_mtime) >= replacing.before) {
-            placement.problem = "'" + path + "' differs and was written by this run (another input's texture of "
+            placement.problem = "'" + path +
+                                "' differs and was written by this run (another input's texture of "
                                 "that name); kept it";
             return placement;
         }

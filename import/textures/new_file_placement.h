@@ -19,8 +19,8 @@
 // conversions into one folder replaces what earlier runs left there, never
 // what another of its own conversions has just written.
 struct Replacing {
-    bool changed = false;                 // an earlier file that differs is replaced
-    std::int64_t before = INT64_MAX;      // ... when last modified before this, in seconds since the epoch
+    bool changed = false;            // an earlier file that differs is replaced
+    std::int64_t before = INT64_MAX; // ... when last modified before this, in seconds since the epoch
 };
 
 struct FilePlacement {

@@ -46,9 +46,9 @@ bool AmongFiles(const std::string& path, const std::vector<std::string>& files, 
 
 } // namespace
 
-std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures,
-                                       const std::set<std::string>& named, const std::string& outputPath,
-                                       const Replacing& replacing, const std::vector<std::string>& keep) {
+std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures, const std::set<std::string>& named,
+                                       const std::string& outputPath, const Replacing& replacing,
+                                       const std::vector<std::string>& keep) {
     std::vector<std::string> warnings;
     const std::string outputFolder = FolderOf(outputPath);
     for (const GatheredTexture& texture : textures) {

@@ -19,7 +19,6 @@
 // Returns one warning per such texture not placed: its problem (not found,
 // outside INPUT's folder tree, unreadable, too large), or what stands at its
 // place; and one note per copy replaced.
-std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures,
-                                       const std::set<std::string>& named, const std::string& outputPath,
-                                       const Replacing& replacing = Replacing{},
+std::vector<std::string> PlaceTextures(const std::vector<GatheredTexture>& textures, const std::set<std::string>& named,
+                                       const std::string& outputPath, const Replacing& replacing = Replacing{},
                                        const std::vector<std::string>& keep = {});

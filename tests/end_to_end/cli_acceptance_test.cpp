@@ -96,8 +96,7 @@ TEST(CliAcceptance, GeometryAndMaterialsGiveTheBoxWithOutwardNormalsAndItsMateri
 
     ASSERT_EQ(file.groups.size(), 1u);
     EXPECT_EQ(file.groups[0].name, NameField("Body"));
-    EXPECT_EQ(file.groups[0].triangleIndices,
-              (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(file.groups[0].triangleIndices, (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(int(file.groups[0].materialIndex), 0);
 
     ASSERT_EQ(file.materials.size(), 1u);

@@ -80,10 +80,10 @@ Eigen::Affine3d ToEigen(const aiMatrix4x4& m) {
 }
 
 struct FixtureCase {
-    const char* file;  // in the shared models, or with ours in tests/data
-    const char* clip;  // --clip, or "" for the default
+    const char* file; // in the shared models, or with ours in tests/data
+    const char* clip; // --clip, or "" for the default
     bool ours = false;
-    bool foldPivots = false; // the oracle reads with assimp's own pivot folding
+    bool foldPivots = false;       // the oracle reads with assimp's own pivot folding
     const char* maxTriangles = ""; // --max-triangles, or "" for the file's limit
 };
 
@@ -239,8 +239,8 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             source.NodeWorld(name, at.clip, at.seconds, &world);
             const Eigen::Affine3d expected = ToEigen(WithoutScale(world));
             const double near = jointTolerance(name);
-            jointsOff[0] = std::max(jointsOff[0], (restThenKey[static_cast<std::size_t>(j)].translation() -
-                                                   expected.translation()).norm());
+            jointsOff[0] = std::max(
+                jointsOff[0], (restThenKey[static_cast<std::size_t>(j)].translation() - expected.translation()).norm());
             jointsOff[1] = std::max(jointsOff[1],
                                     (added[static_cast<std::size_t>(j)].translation() - expected.translation()).norm());
             EXPECT_TRUE(SameFrame(restThenKey[static_cast<std::size_t>(j)], expected, near))
@@ -291,12 +291,13 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
             aiMatrix4x4 world;
             source.NodeWorld(FieldText(file.joints[static_cast<std::size_t>(j)].name), at.clip, at.seconds, &world);
             betweenOff = std::max(betweenOff, (restThenKey[static_cast<std::size_t>(j)].translation() -
-                                               ToEigen(WithoutScale(world)).translation()).norm());
+                                               ToEigen(WithoutScale(world)).translation())
+                                                  .norm());
         }
     }
     std::cout << "[ figures  ] " << GetParam() << ": joints off at most " << jointsOff[0] / size << " (rest then key), "
-              << jointsOff[1] / size << " (position added) of the model's size at key times, "
-              << betweenOff / size << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
+              << jointsOff[1] / size << " (position added) of the model's size at key times, " << betweenOff / size
+              << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
     std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
               << blendedCount << " blended or merged vertex poses, mean distance "
               << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
@@ -363,30 +364,25 @@ TEST(MorphingClip, SaysOnceThatItsShapeChangesAreLeftOut) {
     EXPECT_EQ(file.joints[static_cast<std::size_t>(face)].rotationKeys.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedFixture,
-                         ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"},
-                                           FixtureCase{"gltf/quad_skin.glb", "all"},
-                                           FixtureCase{"fbx/animation_with_skeleton.fbx", "all"},
-                                           FixtureCase{"x/anim_test.x", "all"},
-                                           FixtureCase{"x/Testwuson.X", "all"},
-                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
-                                           FixtureCase{"md5/SimpleCube.md5mesh", "all"},
-                                           // An animated root: every BVH file's first joint.
-                                           FixtureCase{"walk.bvh", "all", true},
-                                           FixtureCase{"animated_root.gltf", "all", true},
-                                           // Two takes of a node with a pre-rotation and a pivot.
-                                           FixtureCase{"pivot_takes.fbx", "all", true},
-                                           FixtureCase{"pivot_takes.fbx", "Nod", true},
-                                           FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
-                                           FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
-                                           // Bones that share a place at time 0 and move, or bind, apart.
-                                           FixtureCase{"fbx/huesitos.fbx", "all"},
-                                           FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
-                                           FixtureCase{"mdl/unnamed_bones.mdl", "all"},
-                                           FixtureCase{"zero_offset_joints.bvh", "all", true},
-                                           FixtureCase{"nested_pivot_nodes.gltf", "all", true},
-                                           FixtureCase{"split_transform_keys.gltf", "all", true},
-                                           FixtureCase{"split_transform_empty_mover.gltf", "all", true},
-                                           FixtureCase{"colocated_binds.gltf", "all", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, AnimatedFixture,
+    ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"}, FixtureCase{"gltf/quad_skin.glb", "all"},
+                      FixtureCase{"fbx/animation_with_skeleton.fbx", "all"}, FixtureCase{"x/anim_test.x", "all"},
+                      FixtureCase{"x/Testwuson.X", "all"}, FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
+                      FixtureCase{"md5/SimpleCube.md5mesh", "all"},
+                      // An animated root: every BVH file's first joint.
+                      FixtureCase{"walk.bvh", "all", true}, FixtureCase{"animated_root.gltf", "all", true},
+                      // Two takes of a node with a pre-rotation and a pivot.
+                      FixtureCase{"pivot_takes.fbx", "all", true}, FixtureCase{"pivot_takes.fbx", "Nod", true},
+                      FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
+                      FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
+                      // Bones that share a place at time 0 and move, or bind, apart.
+                      FixtureCase{"fbx/huesitos.fbx", "all"},
+                      FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
+                      FixtureCase{"mdl/unnamed_bones.mdl", "all"}, FixtureCase{"zero_offset_joints.bvh", "all", true},
+                      FixtureCase{"nested_pivot_nodes.gltf", "all", true},
+                      FixtureCase{"split_transform_keys.gltf", "all", true},
+                      FixtureCase{"split_transform_empty_mover.gltf", "all", true},
+                      FixtureCase{"colocated_binds.gltf", "all", true}));
 
 } // namespace

@@ -90,12 +90,9 @@ struct BadFile {
 // What assimp 5.2.5 does with each: refuses it, crashes on it, or reads a
 // scene without anything to convert.
 const BadFile kRefused[] = {
-    {"AllIndicesOutOfRange.gltf", "has no faces"},
-    {"RecursiveNodes.gltf", "recursive reference"},
-    {"BoxWithInfinites.glb", "nothing to convert"},
-    {"OverflowingTriangleIndex.md5mesh", "", true},
-    {"OverflowingVertexIndex.md5mesh", "", true},
-    {"OverflowingWeightIndex.md5mesh", "", true},
+    {"AllIndicesOutOfRange.gltf", "has no faces"},  {"RecursiveNodes.gltf", "recursive reference"},
+    {"BoxWithInfinites.glb", "nothing to convert"}, {"OverflowingTriangleIndex.md5mesh", "", true},
+    {"OverflowingVertexIndex.md5mesh", "", true},   {"OverflowingWeightIndex.md5mesh", "", true},
     {"malformed_skinweights_oob.x", "", true},
 };
 
@@ -184,8 +181,14 @@ TEST(BadInput, MissingEmptyAndUnreadableInputs) {
 // assimp opens, or is refused in the usual words; none crashes the program.
 TEST(BadInput, TruncatedCopiesOfEveryFixtureNeverCrash) {
     const char* const fixtures[] = {
-        "gltf/BoxTextured.glb", "gltf/simple_skin.gltf", "gltf/quad_skin.glb",  "fbx/spider.fbx",
-        "fbx/animation_with_skeleton.fbx", "x/anim_test.x", "x/Testwuson.X", "b3d/WusonBlitz.b3d",
+        "gltf/BoxTextured.glb",
+        "gltf/simple_skin.gltf",
+        "gltf/quad_skin.glb",
+        "fbx/spider.fbx",
+        "fbx/animation_with_skeleton.fbx",
+        "x/anim_test.x",
+        "x/Testwuson.X",
+        "b3d/WusonBlitz.b3d",
         "md5/SimpleCube.md5mesh",
     };
     const double cuts[] = {0.0, 0.1, 0.5, 0.9, 0.999};

@@ -70,10 +70,9 @@ TEST_F(ClipSwitches, AllClipsPrintTheirFramesAndTheKeysLieWithinThem) {
     const Result all = Program({"--clip", "all", kWuson, dir / "all.ms3d"});
     ASSERT_EQ(all.status, 0) << all.err;
     // The frame ranges come first, then the summary.
-    EXPECT_EQ(all.out.substr(0, all.out.find("number of joints")),
-              "clip 'Wuson_Run': frames 0-29\n"
-              "clip 'Wuson_Walk': frames 31-139\n"
-              "clip 'Wuson_Bind': frames 141-141\n");
+    EXPECT_EQ(all.out.substr(0, all.out.find("number of joints")), "clip 'Wuson_Run': frames 0-29\n"
+                                                                   "clip 'Wuson_Walk': frames 31-139\n"
+                                                                   "clip 'Wuson_Bind': frames 141-141\n");
     const Ms3dFile file = ReadMs3dFile(dir / "all.ms3d");
     ASSERT_TRUE(file.read) << file.error;
     EXPECT_EQ(file.totalFrames, 141);
@@ -100,7 +99,8 @@ TEST_F(ClipSwitches, TheModelCommentNamesTheSourceAndWithAllTheClipsFrames) {
         bool extension;
         const char* comment;
     } cases[] = {
-        {{"--clip", "all"}, true,
+        {{"--clip", "all"},
+         true,
          "Source: Testwuson.X\nclip 'Wuson_Run': frames 0-29\nclip 'Wuson_Walk': frames 31-139\n"
          "clip 'Wuson_Bind': frames 141-141"},
         {{"--clip", "Wuson_Walk"}, true, "Source: Testwuson.X"},
@@ -136,7 +136,8 @@ TEST_F(ClipSwitches, AnUnknownClipExitsWithTheListAndWritesNothing) {
                                   "Try 'ms3dexport --help'.\n");
         EXPECT_FALSE(FileExists(dir / "out.ms3d"));
     }
-    const Result none = Program({"--clip", "Walk", std::string(MS3D_MODELS_DIR) + "/gltf/quad_skin.glb", dir / "q.ms3d"});
+    const Result none =
+        Program({"--clip", "Walk", std::string(MS3D_MODELS_DIR) + "/gltf/quad_skin.glb", dir / "q.ms3d"});
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("the file has no clips"), std::string::npos) << none.err;
 }
@@ -183,8 +184,8 @@ TEST_F(ClipSwitches, InfoListsBonesAndClips) {
     ASSERT_EQ(info.status, 0) << info.err;
     // At rest the root turns, and it moves in the clip: it gets a carrier,
     // and it alone.
-    for (const char* line : {"Bones: 40", "   Root_move", "   Root", "   Spine_Back01", "   ForeLeg_R_05",
-                             "Clips: 3", "Wuson_Walk", "3.600 s"})
+    for (const char* line : {"Bones: 40", "   Root_move", "   Root", "   Spine_Back01", "   ForeLeg_R_05", "Clips: 3",
+                             "Wuson_Walk", "3.600 s"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
     EXPECT_EQ(info.out.find("Spine_Back01_move"), std::string::npos) << info.out;
     EXPECT_EQ(Program({"--info", "--clip", "Jump", kWuson}).status, 2);

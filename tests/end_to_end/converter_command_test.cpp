@@ -37,17 +37,16 @@ TEST(ConverterCommand, ParsesInputOutputAndInfo) {
 TEST(ConverterCommand, InfoListsWhatTheReaderFound) {
     std::ostringstream out, err;
     ASSERT_EQ(RunExportCommand({"--info", kModels + "/gltf/BoxTextured.glb"}, out, err), kExitWritten) << err.str();
-    EXPECT_EQ(out.str(),
-              "Meshes: 1\n"
-              "   name      vertices  triangles  material\n"
-              "   nodes[1]        24         12  Texture\n"
-              "Total: 24 vertices, 12 triangles, within the file's 65534\n"
-              "Materials: 1\n"
-              "   name     texture\n"
-              "   Texture  BoxTextured_0.png\n"
-              "Bones: 0\n"
-              "Clips: 0\n"
-              "Skinned vertices: 0\n");
+    EXPECT_EQ(out.str(), "Meshes: 1\n"
+                         "   name      vertices  triangles  material\n"
+                         "   nodes[1]        24         12  Texture\n"
+                         "Total: 24 vertices, 12 triangles, within the file's 65534\n"
+                         "Materials: 1\n"
+                         "   name     texture\n"
+                         "   Texture  BoxTextured_0.png\n"
+                         "Bones: 0\n"
+                         "Clips: 0\n"
+                         "Skinned vertices: 0\n");
     EXPECT_EQ(err.str(), "");
 
     std::ostringstream out2, err2;

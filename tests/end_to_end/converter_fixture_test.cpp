@@ -27,8 +27,14 @@ namespace {
 const std::string kModels = MS3D_MODELS_DIR;
 
 const char* const kFixtures[] = {
-    "gltf/BoxTextured.glb", "gltf/simple_skin.gltf", "gltf/quad_skin.glb",  "fbx/spider.fbx",
-    "fbx/animation_with_skeleton.fbx", "x/anim_test.x", "x/Testwuson.X", "b3d/WusonBlitz.b3d",
+    "gltf/BoxTextured.glb",
+    "gltf/simple_skin.gltf",
+    "gltf/quad_skin.glb",
+    "fbx/spider.fbx",
+    "fbx/animation_with_skeleton.fbx",
+    "x/anim_test.x",
+    "x/Testwuson.X",
+    "b3d/WusonBlitz.b3d",
     "md5/SimpleCube.md5mesh",
 };
 
@@ -104,7 +110,8 @@ public:
                   [](const Corner& a, const Corner& b) { return a.position[0] < b.position[0]; });
     }
     // Corners within tolerance of p (each coordinate).
-    template <class F> void Near(const V3& p, double tolerance, F&& visit) const {
+    template <class F>
+    void Near(const V3& p, double tolerance, F&& visit) const {
         auto first = std::lower_bound(corners.begin(), corners.end(), p[0] - tolerance,
                                       [](const Corner& c, double x) { return c.position[0] < x; });
         for (auto it = first; it != corners.end() && it->position[0] <= p[0] + tolerance; ++it) {
@@ -239,7 +246,6 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
             ++corners;
             normalsWithin5Degrees += near ? 1 : 0;
         }
-
 
         const Colours want = ReadColours(*source->mMaterials[expected[m].material]);
         const Colours got = ReadColours(*written->mMaterials[actual[m].material]);

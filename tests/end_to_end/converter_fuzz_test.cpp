@@ -42,11 +42,20 @@ struct FuzzFixture {
 };
 
 const FuzzFixture kFixtures[] = {
-    {"gltf/BoxTextured.glb", false},     {"gltf/simple_skin.gltf", false}, {"gltf/quad_skin.glb", false},
-    {"fbx/spider.fbx", false},           {"fbx/animation_with_skeleton.fbx", false},
-    {"x/anim_test.x", false},            {"x/Testwuson.X", false},         {"b3d/WusonBlitz.b3d", false},
-    {"md5/SimpleCube.md5mesh", false},   {"walk.bvh", true},               {"animated_root.gltf", true},
-    {"pivot_takes.fbx", true},           {"pre_rotation_takes.fbx", true}, {"same_named_bones.gltf", true},
+    {"gltf/BoxTextured.glb", false},
+    {"gltf/simple_skin.gltf", false},
+    {"gltf/quad_skin.glb", false},
+    {"fbx/spider.fbx", false},
+    {"fbx/animation_with_skeleton.fbx", false},
+    {"x/anim_test.x", false},
+    {"x/Testwuson.X", false},
+    {"b3d/WusonBlitz.b3d", false},
+    {"md5/SimpleCube.md5mesh", false},
+    {"walk.bvh", true},
+    {"animated_root.gltf", true},
+    {"pivot_takes.fbx", true},
+    {"pre_rotation_takes.fbx", true},
+    {"same_named_bones.gltf", true},
 };
 
 // Three hundred of each: the whole run stays within about three minutes
@@ -69,15 +78,15 @@ bool LooksLikeText(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool StartsNumber(const std::vector<std::uint8_t>& b, std::size_t i) {
-    return (b[i] >= '0' && b[i] <= '9') || ((b[i] == '-' || b[i] == '.') && i + 1 < b.size() && b[i + 1] >= '0' &&
-                                            b[i + 1] <= '9');
+    return (b[i] >= '0' && b[i] <= '9') ||
+           ((b[i] == '-' || b[i] == '.') && i + 1 < b.size() && b[i + 1] >= '0' && b[i + 1] <= '9');
 }
 
 // One number of a text file, from at or after a random place, replaced by
 // a value no model should hold.
 void ReplaceNumber(std::vector<std::uint8_t>& bytes, std::mt19937& random) {
-    static const char* const kValues[] = {"nan", "inf", "-inf", "1e38", "3.5e38", "-1e30", "1e300",
-                                          "0",   "1e-40", "99999999999", "-0", "NaN"};
+    static const char* const kValues[] = {"nan",   "inf", "-inf",  "1e38",        "3.5e38", "-1e30",
+                                          "1e300", "0",   "1e-40", "99999999999", "-0",     "NaN"};
     std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random);
     while (at < bytes.size() && !StartsNumber(bytes, at))
         ++at;
@@ -118,7 +127,8 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, bool text, std
             break;
         case 1: // flipped bits
             for (int n = std::uniform_int_distribution<int>(1, 8)(random); n > 0; --n)
-                bytes[place(random)] ^= static_cast<std::uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(random));
+                bytes[place(random)] ^=
+                    static_cast<std::uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(random));
             break;
         case 2: // random bytes
             for (int n = std::uniform_int_distribution<int>(1, 16)(random); n > 0; --n)
@@ -193,7 +203,7 @@ std::vector<Field> FieldsOf(const std::string& text, Syntax syntax) {
             fields.push_back({Field::Quoted, i, end - i});
             i = end;
         } else if ((std::isdigit(c) || ((c == '-' || c == '.') && i + 1 < text.size() &&
-                                         std::isdigit(static_cast<std::uint8_t>(text[i + 1])))) &&
+                                        std::isdigit(static_cast<std::uint8_t>(text[i + 1])))) &&
                    (i == 0 || !IsWordByte(static_cast<std::uint8_t>(text[i - 1])))) {
             std::size_t end = i + 1;
             bool real = c == '.';
@@ -222,7 +232,8 @@ std::vector<Field> FieldsOf(const std::string& text, Syntax syntax) {
     return fields;
 }
 
-template <class T> const T& Pick(const std::vector<T>& from, std::mt19937& random) {
+template <class T>
+const T& Pick(const std::vector<T>& from, std::mt19937& random) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
 }
 
@@ -230,19 +241,31 @@ template <class T> const T& Pick(const std::vector<T>& from, std::mt19937& rando
 // neighbours, doubled, and the edges of the integer types.
 std::string OtherInteger(const std::string& now, std::mt19937& random) {
     const long long n = std::strtoll(now.c_str(), nullptr, 10);
-    const std::vector<long long> values = {0,     1,     -1,         n - 1,       n + 1,       2 * n,
-                                           n * 64, 255, 256,        65535,       65536,       2147483647LL,
-                                           -2147483647LL - 1,       4294967295LL, 4294967296LL};
+    const std::vector<long long> values = {0,
+                                           1,
+                                           -1,
+                                           n - 1,
+                                           n + 1,
+                                           2 * n,
+                                           n * 64,
+                                           255,
+                                           256,
+                                           65535,
+                                           65536,
+                                           2147483647LL,
+                                           -2147483647LL - 1,
+                                           4294967295LL,
+                                           4294967296LL};
     return std::to_string(Pick(values, random));
 }
 
 // A number no model should hold; JSON has no words for NaN or infinity,
 // and overflows to them instead.
 std::string ExtremeReal(Syntax syntax, std::mt19937& random) {
-    static const std::vector<std::string> kJson = {"0",    "-0.0", "1e-45",  "1e-40", "3.4e38", "1e39",
-                                                   "-1e39", "1e30", "-1",    "1e-30", "-1e-7", "123456789"};
-    static const std::vector<std::string> kOthers = {"nan", "inf", "-inf", "NaN", "1e39", "-1e39", "1e-45", "3.4e38",
-                                                     "-1",  "0",   "1e30", "1e-30"};
+    static const std::vector<std::string> kJson = {"0",     "-0.0", "1e-45", "1e-40", "3.4e38", "1e39",
+                                                   "-1e39", "1e30", "-1",    "1e-30", "-1e-7",  "123456789"};
+    static const std::vector<std::string> kOthers = {"nan",   "inf",    "-inf", "NaN", "1e39", "-1e39",
+                                                     "1e-45", "3.4e38", "-1",   "0",   "1e30", "1e-30"};
     return Pick(syntax == Syntax::Json ? kJson : kOthers, random);
 }
 
@@ -294,8 +317,13 @@ bool MutateEmbeddedBuffer(std::string& quoted, std::mt19937& random) {
     if (bytes.size() < 4)
         return false;
     static const std::vector<float> kValues = {std::numeric_limits<float>::quiet_NaN(),
-                                               std::numeric_limits<float>::infinity(), -1.0f, -0.5f, 1e30f,
-                                               std::numeric_limits<float>::denorm_min(), 3e38f, 2.0f};
+                                               std::numeric_limits<float>::infinity(),
+                                               -1.0f,
+                                               -0.5f,
+                                               1e30f,
+                                               std::numeric_limits<float>::denorm_min(),
+                                               3e38f,
+                                               2.0f};
     const float value = Pick(kValues, random);
     const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size() / 4 - 1)(random) * 4;
     std::memcpy(&bytes[at], &value, 4);
@@ -478,8 +506,7 @@ TEST_P(MutatedFixture, NeverCrashesOrWritesANonFiniteFloatOrRunsPastItsLimit) {
         if (HasFatalFailure())
             return;
     }
-    std::cout << "[ mutants  ] " << GetParam().path << ": " << written << " of " << kMutantsPerFixture
-              << " written\n";
+    std::cout << "[ mutants  ] " << GetParam().path << ": " << written << " of " << kMutantsPerFixture << " written\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFixture, MutatedFixture, ::testing::ValuesIn(kFixtures),

@@ -142,8 +142,8 @@ TEST(OutsideTheFolder, NothingThereIsEverOpened) {
         std::string input; // file name, then its text
         std::string text;
     } cases[] = {
-        {"glTF buffer by ..", "model.gltf", gltf.substr(0, gltf.find("URI")) + "../outside/secret.bin" +
-                                                 gltf.substr(gltf.find("URI") + 3)},
+        {"glTF buffer by ..", "model.gltf",
+         gltf.substr(0, gltf.find("URI")) + "../outside/secret.bin" + gltf.substr(gltf.find("URI") + 3)},
         {"glTF buffer by a link", "model.gltf",
          gltf.substr(0, gltf.find("URI")) + "link.bin" + gltf.substr(gltf.find("URI") + 3)},
         {"OBJ material library", "model.obj",
@@ -222,7 +222,7 @@ TEST(NonFiniteNumbers, KeysAreLeftOutWithOneWarningAndTheFileHoldsNumbersOnly) {
         const char* from;
         const char* to;
     } edits[] = {
-        {"2.0 10.0 1.0", "2.0 nan 1.0"},           // a position key of Hips
+        {"2.0 10.0 1.0", "2.0 nan 1.0"},             // a position key of Hips
         {"15.0 10.0 0.0 30.0", "15.0 10.0 0.0 inf"}, // a rotation key of Spine
         {"1.0 10.5 0.5 15.0", "1.0 -inf 0.5 nan"},   // two kinds in one frame
     };

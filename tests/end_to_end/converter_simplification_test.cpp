@@ -38,7 +38,9 @@ Point operator-(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, 
 Point operator+(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Point operator*(const Point& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point Cross(const Point& a, const Point& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Point Cross(const Point& a, const Point& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Norm(const Point& a) { return std::sqrt(Dot(a, a)); }
 
 double SegmentDistance(const Point& p, const Point& a, const Point& b) {

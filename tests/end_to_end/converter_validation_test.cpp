@@ -25,11 +25,18 @@ namespace {
 const std::string kModels = MS3D_MODELS_DIR;
 
 TEST(ValidatingReaders, AcceptEveryFileWithJoints) {
-    const std::vector<std::string> models = {
-        "gltf/BoxTextured.glb", "gltf/simple_skin.gltf", "gltf/quad_skin.glb",   "fbx/spider.fbx",
-        "fbx/animation_with_skeleton.fbx", "x/anim_test.x", "x/Testwuson.X", "b3d/WusonBlitz.b3d",
-        "md5/SimpleCube.md5mesh", "fbx/huesitos.fbx", "dae/anims_with_full_rotations_between_keys.DAE",
-        "mdl/unnamed_bones.mdl"};
+    const std::vector<std::string> models = {"gltf/BoxTextured.glb",
+                                             "gltf/simple_skin.gltf",
+                                             "gltf/quad_skin.glb",
+                                             "fbx/spider.fbx",
+                                             "fbx/animation_with_skeleton.fbx",
+                                             "x/anim_test.x",
+                                             "x/Testwuson.X",
+                                             "b3d/WusonBlitz.b3d",
+                                             "md5/SimpleCube.md5mesh",
+                                             "fbx/huesitos.fbx",
+                                             "dae/anims_with_full_rotations_between_keys.DAE",
+                                             "mdl/unnamed_bones.mdl"};
     std::size_t withJoints = 0, keyless = 0;
     for (const std::string& model : models) {
         SCOPED_TRACE(model);

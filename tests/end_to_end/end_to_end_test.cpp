@@ -52,8 +52,8 @@ protected:
     BoxRecorder boxes;
 };
 
-void ExpectTriangle(const FileTriangle& t, std::array<std::uint16_t, 3> vertices, std::array<Vec3, 3> normals,
-                    Vec3 s, Vec3 tt, std::uint8_t smoothing, std::uint8_t group) {
+void ExpectTriangle(const FileTriangle& t, std::array<std::uint16_t, 3> vertices, std::array<Vec3, 3> normals, Vec3 s,
+                    Vec3 tt, std::uint8_t smoothing, std::uint8_t group) {
     EXPECT_EQ(t.flags, 0);
     EXPECT_EQ(t.vertexIndices, vertices);
     for (int c = 0; c < 3; ++c)
@@ -111,8 +111,16 @@ auto Fields(const FileMaterial& m) {
 FileMaterial Material(const char* name, std::array<float, 4> ambient, std::array<float, 4> diffuse,
                       std::array<float, 4> specular, float shininess, float transparency, const char* texture,
                       const char* alphamap) {
-    return FileMaterial{NameField(name), ambient,      diffuse, specular, {0, 0, 0, 1}, shininess, transparency,
-                        2,               NameField(texture, 128), NameField(alphamap, 128)};
+    return FileMaterial{NameField(name),
+                        ambient,
+                        diffuse,
+                        specular,
+                        {0, 0, 0, 1},
+                        shininess,
+                        transparency,
+                        2,
+                        NameField(texture, 128),
+                        NameField(alphamap, 128)};
 }
 
 // BuildEveryStageScene exported with "Selected bones only" and then "All",
@@ -228,8 +236,7 @@ TEST_F(EveryStageExport, MaterialsInOrderOfFirstUse) {
         // The bitmap stands in for the colour: diffuse white; 128 * (1 - 0.25).
         Material("Wood", {0.25f, 0.125f, 0.0625f, 1}, {1, 1, 1, 1}, {0.75f, 0.75f, 0.75f, 1}, 96, 1, "wood.jpg", ""),
         // A procedural map: colour kept; 128 * (1 - 0.5).
-        Material("Steel", {0.125f, 0.25f, 0.375f, 1}, {0.25f, 0.5f, 0.75f, 1}, {1, 1, 1, 1}, 64, 0.5f, "",
-                 "mask.tga"),
+        Material("Steel", {0.125f, 0.25f, 0.375f, 1}, {0.25f, 0.5f, 0.75f, 1}, {1, 1, 1, 1}, 64, 0.5f, "", "mask.tga"),
         Material("Material01", {0.8f, 0.8f, 0.8f, 1}, {0.16f, 0.43f, 0.52f, 1}, {0, 0, 0, 1}, 0, 1, "", ""),
     };
     ASSERT_EQ(file.materials.size(), 3u);
@@ -248,7 +255,11 @@ TEST_F(EveryStageExport, TimeAndJointsWithTheirKeys) {
     const ExpectedJoint expected[] = {
         // (0, 1, 2) against (0, 0, 2) at rest; for a root both frame turns
         // cancel in the key, so it stays in the host's frame.
-        {"Pelvis", "", {-kHalfPi, 0, 0}, {0, 2, 0}, {{0.0f, {0, 0, 0}}, {0.1f, {0, 0, kHalfPi}}},
+        {"Pelvis",
+         "",
+         {-kHalfPi, 0, 0},
+         {0, 2, 0},
+         {{0.0f, {0, 0, 0}}, {0.1f, {0, 0, kHalfPi}}},
          {{0.0f, {0, 0, 0}}, {0.2f, {0, 1, 0}}}},
         // Chest: turned +90 deg about Z, 2 above Pelvis.
         {"Chest", "Pelvis", {0, 0, kHalfPi}, {0, 0, 2}, {}, {}},

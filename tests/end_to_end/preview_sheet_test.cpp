@@ -210,8 +210,8 @@ bool Empty(const Picture& sheet, int row, int column) {
 TEST(PreviewSheet, EachClipGetsALabelledRowAndItsMovingJointsChangeThePicture) {
     TempDir dir;
     const std::string size = std::to_string(kCellWidth) + "x" + std::to_string(kCellHeight);
-    const CommandRun run = RunProgram({"--clip", "all", kWuson, dir / "wuson.ms3d", "--preview", dir / "wuson.png",
-                                "--preview-size", size});
+    const CommandRun run = RunProgram(
+        {"--clip", "all", kWuson, dir / "wuson.ms3d", "--preview", dir / "wuson.png", "--preview-size", size});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const Picture sheet = ReadPng(dir / "wuson.png");
     ASSERT_EQ(sheet.width, 6 * kCellWidth);
@@ -305,8 +305,8 @@ TEST(PreviewSheet, FilesThatCannotBeDrawnEndWithOneLineAndNoSheet) {
             WriteFileBytes(model, c.model);
         if (!c.sheetInMissingFolder)
             WriteFileBytes(sheet, Ascii("kept"));
-        const CommandRun run = c.convertBox ? RunProgram({kBox, model, "--preview", sheet})
-                                     : RunProgram({"--preview", sheet, model});
+        const CommandRun run =
+            c.convertBox ? RunProgram({kBox, model, "--preview", sheet}) : RunProgram({"--preview", sheet, model});
         EXPECT_EQ(run.status, kExitNotWritten) << c.name << ": " << run.err;
         const std::string prefix = "ms3dexport: cannot preview '" + model + "': ";
         EXPECT_EQ(LastLine(run.err).rfind(prefix, 0), 0u) << c.name << ": " << run.err;

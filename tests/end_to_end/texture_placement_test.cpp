@@ -98,9 +98,9 @@ TEST(Textures, PlacedBesideTheOutputNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes(out / "wood.jpg"), Ascii("someone else's wood"));
     EXPECT_EQ(ReadFileBytes(out / "inner.png"), (std::vector<std::uint8_t>{9, 8, 7}));
     EXPECT_EQ(out.Entries(), (std::vector<std::string>{"inner.png", "skin.png", "wood.jpg"}));
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "texture 'wood.jpg': '" + out / "wood.jpg" + "' exists and differs; kept it",
-                            "texture 'lost.tga' not found; the file names it all the same"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"texture 'wood.jpg': '" + out / "wood.jpg" + "' exists and differs; kept it",
+                                        "texture 'lost.tga' not found; the file names it all the same"}));
     // A second run finds everything in place and says nothing new.
     EXPECT_EQ(PlaceTextures(textures, {"skin.png", "inner.png"}, out / "model.ms3d").size(), 0u);
 }
@@ -116,8 +116,8 @@ TEST(Textures, OnlyFilesInsideTheInputsFolderTreeAreCopied) {
     WriteFileBytes(in + "/maps/wood.png", Ascii("wood"));
     ASSERT_EQ(symlink("/etc/hostname", (in + "/host.png").c_str()), 0);
     ASSERT_EQ(symlink("maps/wood.png", (in + "/alias.png").c_str()), 0);
-    ImportedScene source = Textured({"/etc/passwd", "/proc/self/environ", "/proc/self/mem", "../secret.png",
-                                     "host.png", "maps/wood.png", "alias.png", in + "/maps/wood.png"});
+    ImportedScene source = Textured({"/etc/passwd", "/proc/self/environ", "/proc/self/mem", "../secret.png", "host.png",
+                                     "maps/wood.png", "alias.png", in + "/maps/wood.png"});
     const std::vector<GatheredTexture> textures = GatherTextures(source, in + "/model.gltf");
     const std::vector<std::string> warnings = PlaceTextures(textures, NamesOf(textures), out / "model.ms3d");
     EXPECT_EQ(out.Entries(), std::vector<std::string>{"wood.png"});
@@ -215,16 +215,19 @@ TEST(Textures, OnlyWhatTheWrittenFileNamesIsCopied) {
     TempDir in, out;
     WriteFileBytes(in / "small.png", Ascii("small"));
     WriteFileBytes(in / "large.png", Ascii("large"));
-    std::string obj = "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no Small\nusemtl small\nf 1 2 3\no Large\nusemtl large\n";
+    std::string obj =
+        "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\no Small\nusemtl small\nf 1 2 3\no Large\nusemtl large\n";
     // 65535 vertices of their own: one more than a file holds.
     const int triangles = 21845;
     for (int v = 0; v < triangles * 3; ++v)
         obj += "v " + std::to_string(v) + " " + std::to_string(v % 3) + " 1\n";
     for (int t = 0; t < triangles; ++t)
-        obj += "f " + std::to_string(4 + 3 * t) + " " + std::to_string(5 + 3 * t) + " " + std::to_string(6 + 3 * t) + "\n";
+        obj +=
+            "f " + std::to_string(4 + 3 * t) + " " + std::to_string(5 + 3 * t) + " " + std::to_string(6 + 3 * t) + "\n";
     WriteFileBytes(in / "model.obj", Ascii(obj.c_str()));
     WriteFileBytes(in / "model.mtl", Ascii("newmtl small\nmap_Kd small.png\nnewmtl large\nmap_Kd large.png\n"));
-    const ProgramRun run = RunProgram({"--geometry", "--materials", "--no-simplify", in / "model.obj", out / "model.ms3d"});
+    const ProgramRun run =
+        RunProgram({"--geometry", "--materials", "--no-simplify", in / "model.obj", out / "model.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_NE(run.err.find("Large"), std::string::npos) << run.err; // the box that skips it
     EXPECT_EQ(out.Entries(), (std::vector<std::string>{"model.ms3d", "small.png"}));

@@ -120,8 +120,8 @@ TEST_F(BoneCollection, MergeDistanceIsTheLengthOfADiagonalOffset) {
         bool merged;
     };
     const Case cases[] = {
-        {Point3(0.0003f, 0.0003f, 0.0003f), false},   // length 0.00052, largest component 0.0003
-        {Point3(-0.0004f, 0.0004f, 0), false},        // length 0.00057
+        {Point3(0.0003f, 0.0003f, 0.0003f), false},    // length 0.00052, largest component 0.0003
+        {Point3(-0.0004f, 0.0004f, 0), false},         // length 0.00057
         {Point3(0.00028f, -0.00028f, 0.00028f), true}, // length 0.000485, component sum 0.00084
         {Point3(0.00035f, 0, -0.00035f), true},        // length 0.000495
     };
@@ -129,9 +129,8 @@ TEST_F(BoneCollection, MergeDistanceIsTheLengthOfADiagonalOffset) {
         SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
         MemScene local;
         MemNode& a = local.AddNode("A").SetObject(local.MakeBoneObject()).SetNodeTM(TransMatrix(Point3(1, 2, 3)));
-        MemNode& b = local.AddNode("B")
-                         .SetObject(local.MakeBoneObject())
-                         .SetNodeTM(TransMatrix(Point3(1, 2, 3) + c.offset));
+        MemNode& b =
+            local.AddNode("B").SetObject(local.MakeBoneObject()).SetNodeTM(TransMatrix(Point3(1, 2, 3) + c.offset));
         ExportModel model(&local);
         CollectNodes(&local, model, options, axisConversion);
         if (c.merged) {
@@ -197,8 +196,7 @@ TEST_F(BoneCollection, BoneParentGivesParentNodeAndName) {
 
 TEST_F(BoneCollection, BonesUnderADummyAMeshOrTheRootAreRootJoints) {
     MemNode& dummy = scene.AddNode("Dummy").SetObject(scene.MakeDummy());
-    MemNode& mesh = scene.AddNode("Mesh").SetObject(
-        scene.MakeObject(GEOMOBJECT_CLASS_ID, MEM_BOX_CLASS_ID));
+    MemNode& mesh = scene.AddNode("Mesh").SetObject(scene.MakeObject(GEOMOBJECT_CLASS_ID, MEM_BOX_CLASS_ID));
     // A dummy under a biped controller is still no bone.
     MemNode& bipedDummy = scene.AddNode("BipedDummy")
                               .SetObject(scene.MakeDummy())
@@ -210,8 +208,7 @@ TEST_F(BoneCollection, BonesUnderADummyAMeshOrTheRootAreRootJoints) {
     ExportModel model(&scene);
     Collect(model);
 
-    EXPECT_EQ(JointNames(model),
-              (std::vector<std::string>{"UnderDummy", "UnderMesh", "UnderBipedDummy", "UnderRoot"}));
+    EXPECT_EQ(JointNames(model), (std::vector<std::string>{"UnderDummy", "UnderMesh", "UnderBipedDummy", "UnderRoot"}));
     for (const ExportJoint& joint : model.joints) {
         EXPECT_EQ(joint.parentNode, nullptr) << FieldString(joint.name);
         EXPECT_TRUE(AllZero(joint.parentName)) << FieldString(joint.name);

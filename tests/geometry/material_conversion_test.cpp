@@ -246,11 +246,9 @@ TEST_P(StripDirectoryTable, KeepsWhatFollowsTheLastSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StripDirectoryTable,
                          ::testing::Values(StripCase{"C:\\maps\\wood.jpg", "wood.jpg"},
-                                           StripCase{"tex/skin.tga", "skin.tga"},
-                                           StripCase{"\\wood.jpg", "wood.jpg"},
+                                           StripCase{"tex/skin.tga", "skin.tga"}, StripCase{"\\wood.jpg", "wood.jpg"},
                                            StripCase{"wood.jpg", "wood.jpg"},
-                                           StripCase{"C:/maps\\mixed/last.png", "last.png"},
-                                           StripCase{"dir/", ""},
+                                           StripCase{"C:/maps\\mixed/last.png", "last.png"}, StripCase{"dir/", ""},
                                            StripCase{"", ""}));
 
 class LongMapName : public MaterialConversion, public ::testing::WithParamInterface<int> {};

@@ -135,9 +135,9 @@ TEST_F(MeshConversion, VerticesArePlacedByTheNodeAndTurnedIntoTheFileFrame) {
 
 TEST_F(MeshConversion, SecondMeshTrianglesAndGroupFollowTheFirst) {
     Convert(MeshNode("First", OneTriangle()));
-    MemNode& second = MeshNode(
-        "Second", MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0x5}, {2, 3, 0, 0x100}},
-                           {{0.5f, 0.25f, 0.9f}, {1, 0, 0}, {0.125f, 1, 0}}, {{0, 1, 2}, {2, 0, 1}}));
+    MemNode& second =
+        MeshNode("Second", MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 0x5}, {2, 3, 0, 0x100}},
+                                    {{0.5f, 0.25f, 0.9f}, {1, 0, 0}, {0.125f, 1, 0}}, {{0, 1, 2}, {2, 0, 1}}));
     Convert(second);
 
     ASSERT_EQ(model.triangles.size(), 3u);
@@ -220,17 +220,17 @@ TEST_P(MeshLimits, MeshIsTakenWholeOrSkippedWithTheFirstLimitMessage) {
 const char kVertexLimit[] = "Vertexcount limit reached!, skipping object";
 const char kFaceLimit[] = "Facecount limit reached!, skipping object";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MeshLimits,
-    ::testing::Values(LimitCase{"VerticesReachTheLimit", 0, 0, 65534, 1, nullptr},
-                      LimitCase{"OneVertexOver", 0, 0, 65535, 1, kVertexLimit},
-                      LimitCase{"PriorAndMeshVerticesReachTheLimit", 65000, 0, 534, 1, nullptr},
-                      LimitCase{"PriorAndMeshVerticesOneOver", 65000, 0, 535, 1, kVertexLimit},
-                      LimitCase{"FacesReachTheLimit", 0, 0, 3, 65534, nullptr},
-                      LimitCase{"OneFaceOver", 0, 0, 3, 65535, kFaceLimit},
-                      LimitCase{"PriorAndMeshFacesOneOver", 0, 65000, 3, 535, kFaceLimit},
-                      LimitCase{"OverBothLimitsGetsTheVertexMessageOnly", 0, 0, 65535, 65535, kVertexLimit}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, MeshLimits,
+                         ::testing::Values(LimitCase{"VerticesReachTheLimit", 0, 0, 65534, 1, nullptr},
+                                           LimitCase{"OneVertexOver", 0, 0, 65535, 1, kVertexLimit},
+                                           LimitCase{"PriorAndMeshVerticesReachTheLimit", 65000, 0, 534, 1, nullptr},
+                                           LimitCase{"PriorAndMeshVerticesOneOver", 65000, 0, 535, 1, kVertexLimit},
+                                           LimitCase{"FacesReachTheLimit", 0, 0, 3, 65534, nullptr},
+                                           LimitCase{"OneFaceOver", 0, 0, 3, 65535, kFaceLimit},
+                                           LimitCase{"PriorAndMeshFacesOneOver", 0, 65000, 3, 535, kFaceLimit},
+                                           LimitCase{"OverBothLimitsGetsTheVertexMessageOnly", 0, 0, 65535, 65535,
+                                                     kVertexLimit}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeshConversion, SkippedMeshLeavesNoTraceAndASmallerLaterMeshIsTaken) {
     options.exportMaterials = true;
@@ -341,12 +341,11 @@ TEST_P(TextureCoordinates, InvalidIndexZeroesThatCornerAndTheLaterOnes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextureCoordinates,
-    ::testing::Values(
-        TexCoordCase{"AllValid", {0, 1, 2}, {0.5f, 1, 0.125f}, {0.75f, 1, 0}, false},
-        TexCoordCase{"MiddleEqualsCount", {0, 3, 1}, {0.5f, 0, 0}, {0.75f, 0, 0}, true},
-        TexCoordCase{"FirstHighest", {0xFFFFFFFFu, 1, 2}, {0, 0, 0}, {0, 0, 0}, true},
-        TexCoordCase{"TwoInvalidOneMessage", {2, 5, 7}, {0.125f, 0, 0}, {0, 0, 0}, true},
-        TexCoordCase{"LastInvalid", {1, 0, 4}, {1, 0.5f, 0}, {1, 0.75f, 0}, true}),
+    ::testing::Values(TexCoordCase{"AllValid", {0, 1, 2}, {0.5f, 1, 0.125f}, {0.75f, 1, 0}, false},
+                      TexCoordCase{"MiddleEqualsCount", {0, 3, 1}, {0.5f, 0, 0}, {0.75f, 0, 0}, true},
+                      TexCoordCase{"FirstHighest", {0xFFFFFFFFu, 1, 2}, {0, 0, 0}, {0, 0, 0}, true},
+                      TexCoordCase{"TwoInvalidOneMessage", {2, 5, 7}, {0.125f, 0, 0}, {0, 0, 0}, true},
+                      TexCoordCase{"LastInvalid", {1, 0, 4}, {1, 0.5f, 0}, {1, 0.75f, 0}, true}),
     [](const ::testing::TestParamInfo<TexCoordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeshConversion, OneInvalidTextureMessagePerAffectedTriangle) {
@@ -385,9 +384,9 @@ TEST_P(SmoothingByte, KeepsGroupsOneToEight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SmoothingByte,
-                         ::testing::Values(SmoothingCase{0x5, 5},             // groups 1 and 3
-                                           SmoothingCase{0xFFFFFF00u, 0},     // only groups 9..32
-                                           SmoothingCase{0x80000081u, 0x81},  // 1, 8 and 32
+                         ::testing::Values(SmoothingCase{0x5, 5},            // groups 1 and 3
+                                           SmoothingCase{0xFFFFFF00u, 0},    // only groups 9..32
+                                           SmoothingCase{0x80000081u, 0x81}, // 1, 8 and 32
                                            SmoothingCase{0, 0}));
 
 TEST_F(MeshConversion, MaterialsAreListedOnceInOrderOfFirstUse) {
@@ -562,14 +561,11 @@ TEST_P(Binding, SkinIsPreferredToPhysique) {
     EXPECT_EQ(scene.Counters().Outstanding(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Binding,
-                         ::testing::Values(BindingCase{"SkinOnly", true, false, "Hip"},
-                                           BindingCase{"PhysiqueOnly", false, true, "Spine"},
-                                           BindingCase{"Both", true, true, "Hip"},
-                                           BindingCase{"Neither", false, false, ""}),
-                         [](const ::testing::TestParamInfo<BindingCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Binding,
+    ::testing::Values(BindingCase{"SkinOnly", true, false, "Hip"}, BindingCase{"PhysiqueOnly", false, true, "Spine"},
+                      BindingCase{"Both", true, true, "Hip"}, BindingCase{"Neither", false, false, ""}),
+    [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
 
 // The scene of the usual first export: one box with a textured standard
 // material, each side in its own smoothing group as the host's box makes it.

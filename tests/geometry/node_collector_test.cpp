@@ -40,24 +40,36 @@ struct ClassificationCase {
 
 Object* MakeObject(MemScene& scene, ObjectKind kind) {
     switch (kind) {
-    case ObjectKind::None: return nullptr;
-    case ObjectKind::Mesh: return scene.MakeMeshObject(MakeBoxMesh(1.0f));
-    case ObjectKind::Camera: return scene.MakeCamera();
-    case ObjectKind::Light: return scene.MakeLight();
-    case ObjectKind::Dummy: return scene.MakeDummy();
-    case ObjectKind::PointHelper: return scene.MakeObject(HELPER_CLASS_ID, Class_ID(0x2060, 0));
-    case ObjectKind::OldBone: return scene.MakeOldBone();
-    case ObjectKind::BoneObject: return scene.MakeBoneObject();
+    case ObjectKind::None:
+        return nullptr;
+    case ObjectKind::Mesh:
+        return scene.MakeMeshObject(MakeBoxMesh(1.0f));
+    case ObjectKind::Camera:
+        return scene.MakeCamera();
+    case ObjectKind::Light:
+        return scene.MakeLight();
+    case ObjectKind::Dummy:
+        return scene.MakeDummy();
+    case ObjectKind::PointHelper:
+        return scene.MakeObject(HELPER_CLASS_ID, Class_ID(0x2060, 0));
+    case ObjectKind::OldBone:
+        return scene.MakeOldBone();
+    case ObjectKind::BoneObject:
+        return scene.MakeBoneObject();
     }
     return nullptr;
 }
 
 Control* MakeController(MemScene& scene, ControllerKind kind) {
     switch (kind) {
-    case ControllerKind::None: return nullptr;
-    case ControllerKind::Plain: return scene.MakeTMController();
-    case ControllerKind::BipedSlave: return scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID);
-    case ControllerKind::BipedBody: return scene.MakeTMController(BIPBODY_CONTROL_CLASS_ID);
+    case ControllerKind::None:
+        return nullptr;
+    case ControllerKind::Plain:
+        return scene.MakeTMController();
+    case ControllerKind::BipedSlave:
+        return scene.MakeTMController(BIPSLAVE_CONTROL_CLASS_ID);
+    case ControllerKind::BipedBody:
+        return scene.MakeTMController(BIPBODY_CONTROL_CLASS_ID);
     }
     return nullptr;
 }
@@ -70,9 +82,8 @@ protected:
         EXPECT_EQ(collector.model, &model);
     }
     bool ModelIsEmpty() const {
-        return model.vertices.empty() && model.triangles.empty() && model.groups.empty() &&
-               model.joints.empty() && model.boneRedirects.empty() && model.materials.empty() &&
-               model.vertexBoneNames.empty();
+        return model.vertices.empty() && model.triangles.empty() && model.groups.empty() && model.joints.empty() &&
+               model.boneRedirects.empty() && model.materials.empty() && model.vertexBoneNames.empty();
     }
 
     BoxRecorder boxes;
@@ -126,17 +137,24 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Classification,
     ::testing::Values(
         // name, object, controller, bones, geometry, hidden, IsBone, IsBiped, outcome
-        ClassificationCase{"CameraUnderBiped", O::Camera, C::BipedSlave, true, true, false, true, true, Outcome::Ignored},
+        ClassificationCase{"CameraUnderBiped", O::Camera, C::BipedSlave, true, true, false, true, true,
+                           Outcome::Ignored},
         ClassificationCase{"LightUnderBiped", O::Light, C::BipedBody, true, true, false, true, true, Outcome::Ignored},
         ClassificationCase{"BoneObject", O::BoneObject, C::Plain, true, true, false, true, false, Outcome::Bone},
-        ClassificationCase{"BoneObjectBonesClear", O::BoneObject, C::Plain, false, true, false, true, false, Outcome::Ignored},
+        ClassificationCase{"BoneObjectBonesClear", O::BoneObject, C::Plain, false, true, false, true, false,
+                           Outcome::Ignored},
         ClassificationCase{"OldBone", O::OldBone, C::Plain, true, false, false, true, false, Outcome::Bone},
-        ClassificationCase{"OldBoneWithoutController", O::OldBone, C::None, true, false, false, true, false, Outcome::Bone},
-        ClassificationCase{"BoneObjectUnderBiped", O::BoneObject, C::BipedSlave, true, true, false, true, true, Outcome::Bone},
+        ClassificationCase{"OldBoneWithoutController", O::OldBone, C::None, true, false, false, true, false,
+                           Outcome::Bone},
+        ClassificationCase{"BoneObjectUnderBiped", O::BoneObject, C::BipedSlave, true, true, false, true, true,
+                           Outcome::Bone},
         ClassificationCase{"MeshUnderBipedSlave", O::Mesh, C::BipedSlave, true, true, false, true, true, Outcome::Bone},
-        ClassificationCase{"MeshUnderBipedBodyBonesClear", O::Mesh, C::BipedBody, false, true, false, true, true, Outcome::Ignored},
-        ClassificationCase{"HelperUnderBiped", O::PointHelper, C::BipedBody, true, true, false, true, true, Outcome::Bone},
-        ClassificationCase{"DummyUnderBiped", O::Dummy, C::BipedSlave, true, true, false, false, false, Outcome::Ignored},
+        ClassificationCase{"MeshUnderBipedBodyBonesClear", O::Mesh, C::BipedBody, false, true, false, true, true,
+                           Outcome::Ignored},
+        ClassificationCase{"HelperUnderBiped", O::PointHelper, C::BipedBody, true, true, false, true, true,
+                           Outcome::Bone},
+        ClassificationCase{"DummyUnderBiped", O::Dummy, C::BipedSlave, true, true, false, false, false,
+                           Outcome::Ignored},
         ClassificationCase{"Dummy", O::Dummy, C::Plain, true, true, false, false, false, Outcome::Ignored},
         ClassificationCase{"HelperPlain", O::PointHelper, C::Plain, true, true, false, false, false, Outcome::Ignored},
         ClassificationCase{"Mesh", O::Mesh, C::Plain, true, true, false, false, false, Outcome::Mesh},

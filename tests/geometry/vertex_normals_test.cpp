@@ -248,8 +248,8 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnFansWithManySmoothingBytes) {
         }
         for (int k = 1; k < rim; ++k)
             Triangle(0, k, k + 1, int(random() % (3 + round * 90)));
-        Triangle(0, 0, 1, 7);     // the hub twice: contributes once
-        Triangle(0, 1, 2, 250);   // cancels with its mirror below
+        Triangle(0, 0, 1, 7);   // the hub twice: contributes once
+        Triangle(0, 1, 2, 250); // cancels with its mirror below
         Triangle(0, 2, 1, 250);
         ExpectFullScanBits(round);
         if (HasFatalFailure())
@@ -270,7 +270,9 @@ TEST_F(VertexNormals, BitIdenticalToFullScanOnALargeModel) {
     for (int t = 0; t < 4200; ++t) {
         // Mostly near neighbours, as meshes are, some anywhere.
         const int a = int(random() % vertexCount);
-        const auto near = [&] { return random() % 8 ? (a + int(random() % 7)) % vertexCount : int(random() % vertexCount); };
+        const auto near = [&] {
+            return random() % 8 ? (a + int(random() % 7)) % vertexCount : int(random() % vertexCount);
+        };
         Triangle(a, near(), near(), smoothingBytes[random() % 4]);
     }
     for (const int hub : {5, vertexCount - 5}) {

@@ -22,9 +22,7 @@ float MaxDiff(const Matrix3& a, const Matrix3& b, int rows = 4) {
     return d;
 }
 
-Matrix3 EulerMatrix(const float* ang) {
-    return RotateXMatrix(ang[0]) * RotateYMatrix(ang[1]) * RotateZMatrix(ang[2]);
-}
+Matrix3 EulerMatrix(const float* ang) { return RotateXMatrix(ang[0]) * RotateYMatrix(ang[1]) * RotateZMatrix(ang[2]); }
 
 Matrix3 QuatMatrix(const Quat& q) {
     Matrix3 m;
@@ -85,10 +83,19 @@ TEST(HostMath, RotateXQuarterTurnBackMapsYToMinusZ) {
 
 TEST(HostMath, EulerAnglesRoundTripThroughQuat) {
     const float cases[][3] = {
-        {0, 0, 0},           {0.3f, -0.7f, 1.2f},   {-2.5f, 1.0f, 3.0f},   {3.1f, 0.2f, -3.1f},
-        {1.5f, -1.4f, 0.1f}, {-0.2f, 1.5f, -2.9f},  {0, 0.9f, 0},          {2.0f, 0, 0},
-        {1.0f, kHalfPi - 1e-4f, -0.5f},  {1.0f, -(kHalfPi - 1e-4f), 0.5f},
-        {0.4f, kHalfPi, 0.9f},           {0.4f, -kHalfPi, -0.9f},           {0, kHalfPi, 0},
+        {0, 0, 0},
+        {0.3f, -0.7f, 1.2f},
+        {-2.5f, 1.0f, 3.0f},
+        {3.1f, 0.2f, -3.1f},
+        {1.5f, -1.4f, 0.1f},
+        {-0.2f, 1.5f, -2.9f},
+        {0, 0.9f, 0},
+        {2.0f, 0, 0},
+        {1.0f, kHalfPi - 1e-4f, -0.5f},
+        {1.0f, -(kHalfPi - 1e-4f), 0.5f},
+        {0.4f, kHalfPi, 0.9f},
+        {0.4f, -kHalfPi, -0.9f},
+        {0, kHalfPi, 0},
     };
     for (const auto& ang : cases) {
         SCOPED_TRACE(testing::Message() << ang[0] << ", " << ang[1] << ", " << ang[2]);
@@ -161,9 +168,9 @@ TEST(HostMath, DecompAffineOfScaledRotationIsTheRotation) {
         ScaleMatrix(Point3(2.5f, 2.5f, 2.5f)) * rot,
         rot * ScaleMatrix(Point3(0.1f, 0.1f, 0.1f)),
         ScaleMatrix(Point3(-3, -3, -3)) * rot,
-        ScaleMatrix(Point3(1, 2, 3)) * rot,   // stretch along the local axes
-        ScaleMatrix(Point3(1, 1, 0)) * rot,   // a collapsed axis
-        ScaleMatrix(Point3(0, 4, 0)) * rot,   // two collapsed axes
+        ScaleMatrix(Point3(1, 2, 3)) * rot, // stretch along the local axes
+        ScaleMatrix(Point3(1, 1, 0)) * rot, // a collapsed axis
+        ScaleMatrix(Point3(0, 4, 0)) * rot, // two collapsed axes
     };
     for (size_t n = 0; n < sizeof(cases) / sizeof(cases[0]); ++n) {
         SCOPED_TRACE(n);

@@ -31,8 +31,7 @@ TEST(SceneConversion, AFileThatCannotBeReadGivesItsReasonAndNothingElse) {
 TEST(SceneConversion, AnUnknownClipListsTheFilesClipsAndLeavesTheSceneEmpty) {
     MemScene scene;
     const SceneConversion conversion = ConvertScene({kModels + "/x/Testwuson.X", "Jump", 30, {}}, scene);
-    EXPECT_EQ(conversion.badClip,
-              "no clip 'Jump'; the file's clips: 0 'Wuson_Run', 1 'Wuson_Walk', 2 'Wuson_Bind'");
+    EXPECT_EQ(conversion.badClip, "no clip 'Jump'; the file's clips: 0 'Wuson_Run', 1 'Wuson_Walk', 2 'Wuson_Bind'");
     EXPECT_TRUE(conversion.error.empty());
     EXPECT_TRUE(conversion.warnings.empty());
     EXPECT_EQ(scene.Root().NumberOfChildren(), 0);
@@ -77,8 +76,9 @@ TEST(SceneConversion, ContentsNameTheEmbeddedTextureThatIsPlacedBesideTheOutput)
     EXPECT_TRUE(PlaceConvertedTextures(conversion, dir / "Box.ms3d").empty());
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"BoxTextured_0.png", "box.ms3d"}));
     TempDir empty;
-    EXPECT_EQ(PlaceConvertedTextures(conversion, empty / "none.ms3d"),
-              std::vector<std::string>{"cannot read the written file '" + empty / "none.ms3d" + "'; no texture placed"});
+    EXPECT_EQ(
+        PlaceConvertedTextures(conversion, empty / "none.ms3d"),
+        std::vector<std::string>{"cannot read the written file '" + empty / "none.ms3d" + "'; no texture placed"});
 }
 
 // Every node below node, depth first.
@@ -90,8 +90,8 @@ void CollectNodes(INode* node, std::vector<INode*>& nodes) {
 }
 
 TEST(SceneConversion, countingAloneListsWhatTheConversionDoesWithoutKeepingMeshesOrSkins) {
-    for (const char* file : {"/x/Testwuson.X", "/gltf/simple_skin.gltf", "/gltf/BoxTextured.glb",
-                             "/fbx/spider.fbx", "/md5/SimpleCube.md5mesh", "/b3d/WusonBlitz.b3d"}) {
+    for (const char* file : {"/x/Testwuson.X", "/gltf/simple_skin.gltf", "/gltf/BoxTextured.glb", "/fbx/spider.fbx",
+                             "/md5/SimpleCube.md5mesh", "/b3d/WusonBlitz.b3d"}) {
         SCOPED_TRACE(file);
         ConversionChoices choices{kModels + file, "all", 30, {}};
         choices.simplify = false; // as --info counts

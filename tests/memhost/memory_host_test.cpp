@@ -203,15 +203,12 @@ TEST(MemoryHost, NextKeySearchSelectsKindsAndWrapsAround) {
     tm->AddRotationKeyTimes({300, 100, 200}).AddPositionKeyTimes({50, 200});
     const DWORD right = NEXTKEY_RIGHT, rot = NEXTKEY_ROT, pos = NEXTKEY_POS;
     const NextKeyCase cases[] = {
-        {-1, right | rot, TRUE, 100},         // a key at the start of the search comes first
-        {100, right | rot, TRUE, 200},        // strictly after
-        {149, right | rot, TRUE, 200},
-        {300, right | rot, TRUE, 100},        // past the last key: the first
-        {-1, right | pos, TRUE, 50},
-        {200, right | pos, TRUE, 50},
-        {60, right | rot | pos, TRUE, 100},   // both kinds together
-        {250, NEXTKEY_LEFT | rot, TRUE, 200},
-        {100, NEXTKEY_LEFT | rot, TRUE, 300}, // before the first key: the last
+        {-1, right | rot, TRUE, 100},  // a key at the start of the search comes first
+        {100, right | rot, TRUE, 200}, // strictly after
+        {149, right | rot, TRUE, 200},         {300, right | rot, TRUE, 100}, // past the last key: the first
+        {-1, right | pos, TRUE, 50},           {200, right | pos, TRUE, 50},
+        {60, right | rot | pos, TRUE, 100},                                          // both kinds together
+        {250, NEXTKEY_LEFT | rot, TRUE, 200},  {100, NEXTKEY_LEFT | rot, TRUE, 300}, // before the first key: the last
         {0, right | NEXTKEY_SCALE, FALSE, -7},
     };
     for (const NextKeyCase& c : cases) {
@@ -237,8 +234,8 @@ TEST(MemoryHost, NextKeySearchOverSeveralKindsIsTheSearchOfTheirTimesTogether) {
     for (TimeValue t : scale)
         tm->AddScaleKeyTimes({t});
     for (DWORD kinds = 0; kinds < 8; ++kinds) {
-        const DWORD flagsOfKinds = (kinds & 1 ? NEXTKEY_ROT : 0) | (kinds & 2 ? NEXTKEY_POS : 0) |
-                                   (kinds & 4 ? NEXTKEY_SCALE : 0);
+        const DWORD flagsOfKinds =
+            (kinds & 1 ? NEXTKEY_ROT : 0) | (kinds & 2 ? NEXTKEY_POS : 0) | (kinds & 4 ? NEXTKEY_SCALE : 0);
         std::vector<TimeValue> merged;
         if (kinds == 0 || (kinds & 1))
             merged.insert(merged.end(), rotation.begin(), rotation.end());
@@ -457,8 +454,7 @@ TEST(MemoryHost, PhysiqueCountsInterfacesContextsAndVertices) {
     ASSERT_NE(context, nullptr);
     context->ConvertToRigid(TRUE);
     context->AllowBlending(TRUE);
-    EXPECT_EQ(physique->Context(&leg).Calls(),
-              (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
+    EXPECT_EQ(physique->Context(&leg).Calls(), (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
     ASSERT_EQ(context->GetNumberVertices(), 4);
 
     IPhyVertexExport* rigid = context->GetVertexInterface(0);

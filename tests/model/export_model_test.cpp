@@ -34,9 +34,9 @@ Bytes Name32(const char* name) {
     return field;
 }
 Bytes Slice(const Bytes& bytes, std::size_t at, std::size_t size) {
-    return at + size <= bytes.size() ? Bytes(bytes.begin() + static_cast<long>(at),
-                                             bytes.begin() + static_cast<long>(at + size))
-                                     : Bytes();
+    return at + size <= bytes.size()
+               ? Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size))
+               : Bytes();
 }
 
 struct TimeCase {
@@ -94,10 +94,10 @@ TEST(ExportRecords, EachRecordsBytesInMemoryAreItsFileRecord) {
     }
     triangle.smoothingGroup = 0x33;
     triangle.groupIndex = 0x44;
-    const Bytes triangleBytes = Concat({U16(0x0102), U16(3), U16(4), U16(0x0506),
-                                        F32(0), F32(1), F32(2), F32(10), F32(11), F32(12), F32(20), F32(21), F32(22),
-                                        F32(0.5f), F32(1.5f), F32(2.5f), F32(-0.5f), F32(-1.5f), F32(-2.5f),
-                                        {0x33, 0x44}});
+    const Bytes triangleBytes =
+        Concat({U16(0x0102), U16(3),    U16(4),     U16(0x0506), F32(0),     F32(1),      F32(2),
+                F32(10),     F32(11),   F32(12),    F32(20),     F32(21),    F32(22),     F32(0.5f),
+                F32(1.5f),   F32(2.5f), F32(-0.5f), F32(-1.5f),  F32(-2.5f), {0x33, 0x44}});
     EXPECT_EQ(RawBytes(triangle), triangleBytes);
 
     ExportGroup group;
@@ -109,9 +109,26 @@ TEST(ExportRecords, EachRecordsBytesInMemoryAreItsFileRecord) {
     EXPECT_EQ(RawBytes(static_cast<const ExportGroupHeader&>(group)), groupHeaderBytes);
 
     const ExportMaterial material = DefaultMaterial();
-    const Bytes materialBytes = Concat({Name32("Material01"), F32(0.8f), F32(0.8f), F32(0.8f), F32(1.0f),
-                                        F32(0.16f), F32(0.43f), F32(0.52f), F32(1.0f), F32(0), F32(0), F32(0),
-                                        F32(1.0f), F32(0), F32(0), F32(0), F32(1.0f), F32(0), F32(1.0f), {0x02},
+    const Bytes materialBytes = Concat({Name32("Material01"),
+                                        F32(0.8f),
+                                        F32(0.8f),
+                                        F32(0.8f),
+                                        F32(1.0f),
+                                        F32(0.16f),
+                                        F32(0.43f),
+                                        F32(0.52f),
+                                        F32(1.0f),
+                                        F32(0),
+                                        F32(0),
+                                        F32(0),
+                                        F32(1.0f),
+                                        F32(0),
+                                        F32(0),
+                                        F32(0),
+                                        F32(1.0f),
+                                        F32(0),
+                                        F32(1.0f),
+                                        {0x02},
                                         Zeros(256)});
     EXPECT_EQ(RawBytes(material), materialBytes);
 
@@ -128,8 +145,17 @@ TEST(ExportRecords, EachRecordsBytesInMemoryAreItsFileRecord) {
     joint.numKeyFramesRot = 1;
     const Bytes keyBytes = Concat({F32(0.2f), F32(4.0f), F32(5.0f), F32(6.0f)});
     EXPECT_EQ(RawBytes(key), keyBytes);
-    const Bytes jointHeaderBytes = Concat({{0x66}, Name32("Spine"), Name32("Hip"), F32(0.25f), F32(0.5f), F32(0.75f),
-                                           F32(1.0f), F32(2.0f), F32(3.0f), U16(1), U16(0)});
+    const Bytes jointHeaderBytes = Concat({{0x66},
+                                           Name32("Spine"),
+                                           Name32("Hip"),
+                                           F32(0.25f),
+                                           F32(0.5f),
+                                           F32(0.75f),
+                                           F32(1.0f),
+                                           F32(2.0f),
+                                           F32(3.0f),
+                                           U16(1),
+                                           U16(0)});
     EXPECT_EQ(RawBytes(static_cast<const ExportJointHeader&>(joint)), jointHeaderBytes);
 
     // The writer puts the same bytes in the file.

@@ -207,8 +207,8 @@ TEST_F(FileOutput, SymbolicLinksAreFollowedAndStay) {
     EXPECT_EQ(fs::read_symlink(dir / "absolute.ms3d"), actual);
     EXPECT_EQ(fs::read_symlink(dir / "chain.ms3d"), "relative.ms3d");
     EXPECT_EQ(fs::read_symlink(dir / "dangling.ms3d"), "real/later.ms3d");
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"absolute.ms3d", "chain.ms3d", "dangling.ms3d", "real",
-                                                        "relative.ms3d"}));
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"absolute.ms3d", "chain.ms3d", "dangling.ms3d", "real", "relative.ms3d"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
 }
 

@@ -123,8 +123,8 @@ ExportJoint Joint(const char* name, const char* parent) {
 Bytes JointRecordBytes(const ExportJoint& joint) {
     const std::size_t rotations = std::min<std::size_t>(joint.rotationKeys.size(), 65535);
     const std::size_t positions = std::min<std::size_t>(joint.positionKeys.size(), 65535);
-    Bytes record = Concat({{joint.flags}, Bytes(joint.name, joint.name + 32),
-                           Bytes(joint.parentName, joint.parentName + 32)});
+    Bytes record =
+        Concat({{joint.flags}, Bytes(joint.name, joint.name + 32), Bytes(joint.parentName, joint.parentName + 32)});
     auto append = [&record](const Bytes& bytes) { record.insert(record.end(), bytes.begin(), bytes.end()); };
     for (int i = 0; i < 3; ++i)
         append(F32(joint.rotation[i]));
@@ -200,19 +200,51 @@ TEST_F(Writer, VertexAndTriangleRecordsAreTheirFieldsInOrder) {
     const Bytes written = Save(model);
 
     const Bytes expected = Concat({
-        Ascii("MS3D000000"), Le32(4),
+        Ascii("MS3D000000"),
+        Le32(4),
         U16(3),
-        {0x00}, F32(1.0f), F32(2.0f), F32(-3.5f), {0x00, 0x00},
-        {0x00}, F32(0.5f), F32(0), F32(0), {0xFF, 0x00},
-        {0x00}, F32(0), F32(0.25f), F32(0), {0xFF, 0x00},
+        {0x00},
+        F32(1.0f),
+        F32(2.0f),
+        F32(-3.5f),
+        {0x00, 0x00},
+        {0x00},
+        F32(0.5f),
+        F32(0),
+        F32(0),
+        {0xFF, 0x00},
+        {0x00},
+        F32(0),
+        F32(0.25f),
+        F32(0),
+        {0xFF, 0x00},
         U16(1),
-        U16(0), U16(0), U16(1), U16(2),
-        F32(0), F32(0), F32(1), F32(0), F32(0), F32(1), F32(0), F32(0), F32(1),
-        F32(0), F32(1), F32(0), // s
-        F32(0), F32(0), F32(1), // t
-        {0x01, 0x00},           // smoothing group, group index
+        U16(0),
+        U16(0),
         U16(1),
-        {0x00}, Name32("Tri"), U16(1), U16(0), {0x00},
+        U16(2),
+        F32(0),
+        F32(0),
+        F32(1),
+        F32(0),
+        F32(0),
+        F32(1),
+        F32(0),
+        F32(0),
+        F32(1),
+        F32(0),
+        F32(1),
+        F32(0), // s
+        F32(0),
+        F32(0),
+        F32(1),       // t
+        {0x01, 0x00}, // smoothing group, group index
+        U16(1),
+        {0x00},
+        Name32("Tri"),
+        U16(1),
+        U16(0),
+        {0x00},
     });
     ASSERT_GE(written.size(), expected.size());
     EXPECT_EQ(Bytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
@@ -277,11 +309,10 @@ TEST_F(JointRecord, TwoRotationAndThreePositionKeysTake173BytesRotationKeysFirst
     joint.positionKeys = {Key(0.0f, 1, 2, 3), Key(0.5f, 4, 5, 6), Key(1.0f, 7, 8, 9)};
 
     const Bytes expected = Concat({
-        {0x00}, Name32("Spine"), Name32("Hip"),
-        F32(0), F32(0.5f), F32(0), F32(0), F32(0), F32(1.5f),
-        U16(2), U16(3),
-        F32(0), F32(0), F32(0), F32(0), F32(1), F32(0), F32(0.25f), F32(0),
-        F32(0), F32(1), F32(2), F32(3), F32(0.5f), F32(4), F32(5), F32(6), F32(1), F32(7), F32(8), F32(9),
+        {0x00},    Name32("Spine"), Name32("Hip"), F32(0), F32(0.5f), F32(0), F32(0), F32(0),
+        F32(1.5f), U16(2),          U16(3),        F32(0), F32(0),    F32(0), F32(0), F32(1),
+        F32(0),    F32(0.25f),      F32(0),        F32(0), F32(1),    F32(2), F32(3), F32(0.5f),
+        F32(4),    F32(5),          F32(6),        F32(1), F32(7),    F32(8), F32(9),
     });
     EXPECT_EQ(RecordOf(joint), expected);
     EXPECT_EQ(expected.size(), 173u);
@@ -321,8 +352,7 @@ TEST_F(JointRecord, CountsWrittenAreTheKeysWritten) {
 }
 
 TEST_F(JointRecord, WithoutKeysIsItsHeader) {
-    EXPECT_EQ(RecordOf(Joint("Hip", nullptr)),
-              Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
+    EXPECT_EQ(RecordOf(Joint("Hip", nullptr)), Concat({{0x00}, Name32("Hip"), Zeros(32), Zeros(24), U16(0), U16(0)}));
 }
 
 // ---- The extension after the joints ----------------------------------------
@@ -346,7 +376,8 @@ TEST_F(Writer, VertexWeightsFollowTheJointsAfterTheComments) {
     };
     const Case cases[] = {
         {"", Le32(0)},
-        {"from robot.fbx\nclip 'Walk': frames 0-30", Concat({Le32(1), Le32(39), Ascii("from robot.fbx\nclip 'Walk': frames 0-30")})},
+        {"from robot.fbx\nclip 'Walk': frames 0-30",
+         Concat({Le32(1), Le32(39), Ascii("from robot.fbx\nclip 'Walk': frames 0-30")})},
     };
     for (const Case& c : cases) {
         ExportModel model(&scene);
@@ -354,14 +385,21 @@ TEST_F(Writer, VertexWeightsFollowTheJointsAfterTheComments) {
         model.joints.push_back(Joint("Hip", nullptr));
         model.joints.push_back(Joint("Spine", "Hip"));
         model.comment = c.comment;
-        model.vertexWeights = std::vector<ExportVertexWeights>{Weights(1, -1, -1, 200, 55, 0), Weights(-1, -1, -1, 255, 0, 0)};
+        model.vertexWeights =
+            std::vector<ExportVertexWeights>{Weights(1, -1, -1, 200, 55, 0), Weights(-1, -1, -1, 255, 0, 0)};
         const Bytes written = Save(model);
 
         const std::size_t joints = 397 + 2 * 15 + 2 * 93;
         ASSERT_GE(written.size(), joints);
         const Bytes extension(written.begin() + static_cast<long>(joints), written.end());
-        EXPECT_EQ(extension, Concat({Le32(1), Le32(0), Le32(0), Le32(0), c.commentBytes, Le32(1),
-                                     {0x01, 0xFF, 0xFF, 200, 55, 0}, {0xFF, 0xFF, 0xFF, 255, 0, 0}}))
+        EXPECT_EQ(extension, Concat({Le32(1),
+                                     Le32(0),
+                                     Le32(0),
+                                     Le32(0),
+                                     c.commentBytes,
+                                     Le32(1),
+                                     {0x01, 0xFF, 0xFF, 200, 55, 0},
+                                     {0xFF, 0xFF, 0xFF, 255, 0, 0}}))
             << c.comment;
         const Ms3dFile file = ParseMs3d(written);
         ASSERT_TRUE(file.read) << file.error;
@@ -565,9 +603,27 @@ TEST_F(Writer, MaterialRecordsPast128FollowTheSignedByteIndex) {
 
     // A standard material with the host's default parameters, by name.
     auto standardRecord = [](int i) {
-        return Concat({Name32(("M" + std::to_string(i)).c_str()), F32(0.5f), F32(0.5f), F32(0.5f), F32(1),
-                       F32(0.5f), F32(0.5f), F32(0.5f), F32(1), F32(1), F32(1), F32(1), F32(1), F32(0), F32(0),
-                       F32(0), F32(1), F32(128), F32(1), {0x02}, Zeros(256)});
+        return Concat({Name32(("M" + std::to_string(i)).c_str()),
+                       F32(0.5f),
+                       F32(0.5f),
+                       F32(0.5f),
+                       F32(1),
+                       F32(0.5f),
+                       F32(0.5f),
+                       F32(0.5f),
+                       F32(1),
+                       F32(1),
+                       F32(1),
+                       F32(1),
+                       F32(1),
+                       F32(0),
+                       F32(0),
+                       F32(0),
+                       F32(1),
+                       F32(128),
+                       F32(1),
+                       {0x02},
+                       Zeros(256)});
     };
     Bytes section = U16(count);
     for (int i = 0; i < count; ++i) {

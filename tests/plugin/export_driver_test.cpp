@@ -226,10 +226,10 @@ TEST_F(Driver, VertexWeightsFollowTheFileAReaderWithoutThemSees) {
         // Vertices 0 to 3 follow Hip (joint 0) alone, 4 to 7 Spine 0.7 and
         // Hip 0.3 (178.5 and 76.5 parts of 255, whose byte left over went
         // to Hip, the float 0.3 being a hair above 0.3).
-        const std::array<std::int8_t, 3> ids = v < 4 ? std::array<std::int8_t, 3>{-1, -1, -1}
-                                                     : std::array<std::int8_t, 3>{0, -1, -1};
-        const std::array<std::uint8_t, 3> weights = v < 4 ? std::array<std::uint8_t, 3>{255, 0, 0}
-                                                          : std::array<std::uint8_t, 3>{178, 77, 0};
+        const std::array<std::int8_t, 3> ids =
+            v < 4 ? std::array<std::int8_t, 3>{-1, -1, -1} : std::array<std::int8_t, 3>{0, -1, -1};
+        const std::array<std::uint8_t, 3> weights =
+            v < 4 ? std::array<std::uint8_t, 3>{255, 0, 0} : std::array<std::uint8_t, 3>{178, 77, 0};
         EXPECT_EQ(w.boneIds, ids) << v;
         EXPECT_EQ(w.weights, weights) << v;
     }

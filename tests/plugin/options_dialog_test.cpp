@@ -27,7 +27,7 @@
 
 namespace {
 
-const int kCheckBoxes[] = {IDC_BONES, IDC_GEOMETRY, IDC_ANIMATION, IDC_MATERIALS, IDC_SELECTED_BONES_ONLY,
+const int kCheckBoxes[] = {IDC_BONES,        IDC_GEOMETRY,      IDC_ANIMATION, IDC_MATERIALS, IDC_SELECTED_BONES_ONLY,
                            IDC_NO_SMOOTHING, IDC_VERTEX_WEIGHTS};
 
 bool SameOptions(const ExportOptions& a, const ExportOptions& b) {
@@ -154,7 +154,8 @@ TEST_F(OptionsDialog, EachBoxSetsItsOwnFlag) {
         {{ClickOn(IDC_SELECTED_BONES_ONLY)}, Options(false, false, false, false, true, false)},
         {{ClickOn(IDC_NO_SMOOTHING)}, Options(false, false, false, false, false, true)},
         {{ClickOn(IDC_NO_SMOOTHING), ClickOn(IDC_NO_SMOOTHING)}, ExportOptions()},
-        {{ClickOn(IDC_BONES), ClickOn(IDC_VERTEX_WEIGHTS)}, WithWeights(Options(true, false, false, false, false, false))},
+        {{ClickOn(IDC_BONES), ClickOn(IDC_VERTEX_WEIGHTS)},
+         WithWeights(Options(true, false, false, false, false, false))},
     };
     for (const Case& c : cases) {
         std::vector<DialogAction> actions = c.clicks;
@@ -421,15 +422,24 @@ std::vector<Token> Tokenise(const std::string& line) {
 
 const std::map<std::string, long>& Symbols() {
     static const std::map<std::string, long> symbols = {
-        {"WS_POPUP", WS_POPUP},       {"WS_CHILD", WS_CHILD},
-        {"WS_VISIBLE", WS_VISIBLE},   {"WS_DISABLED", WS_DISABLED},
-        {"WS_CAPTION", WS_CAPTION},   {"WS_SYSMENU", WS_SYSMENU},
-        {"WS_GROUP", WS_GROUP},       {"WS_TABSTOP", WS_TABSTOP},
-        {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW}, {"DS_MODALFRAME", DS_MODALFRAME},
-        {"DS_SETFONT", DS_SETFONT},   {"BS_PUSHBUTTON", BS_PUSHBUTTON},
-        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-        {"BS_GROUPBOX", BS_GROUPBOX}, {"SS_LEFT", SS_LEFT},
-        {"SS_BITMAP", SS_BITMAP},     {"LANG_ENGLISH", 0x09},
+        {"WS_POPUP", WS_POPUP},
+        {"WS_CHILD", WS_CHILD},
+        {"WS_VISIBLE", WS_VISIBLE},
+        {"WS_DISABLED", WS_DISABLED},
+        {"WS_CAPTION", WS_CAPTION},
+        {"WS_SYSMENU", WS_SYSMENU},
+        {"WS_GROUP", WS_GROUP},
+        {"WS_TABSTOP", WS_TABSTOP},
+        {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
+        {"DS_MODALFRAME", DS_MODALFRAME},
+        {"DS_SETFONT", DS_SETFONT},
+        {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+        {"BS_GROUPBOX", BS_GROUPBOX},
+        {"SS_LEFT", SS_LEFT},
+        {"SS_BITMAP", SS_BITMAP},
+        {"LANG_ENGLISH", 0x09},
         {"SUBLANG_ENGLISH_US", 0x01},
     };
     return symbols;

@@ -191,7 +191,11 @@ TEST(PreviewArguments, SheetAloneWithOnePathDrawsThatFileElseTheWrittenOne) {
         int width, height;
     } cases[] = {
         {{"--preview", "s.png", "--preview-size", "160x120", "f.ms3d"},
-         Arguments::Request::Preview, "f.ms3d", "", 160, 120},
+         Arguments::Request::Preview,
+         "f.ms3d",
+         "",
+         160,
+         120},
         {{"--all", "out.ms3d", "--preview", "s.png"}, Arguments::Request::Export, "", "out.ms3d", 320, 240},
         {{"--preview", "s.png", "in.glb", "out.ms3d"}, Arguments::Request::Export, "in.glb", "out.ms3d", 320, 240},
         {{"--clip", "all", "--preview", "s.png", "out.ms3d"}, Arguments::Request::Export, "", "out.ms3d", 320, 240},

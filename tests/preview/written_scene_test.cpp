@@ -65,7 +65,7 @@ void ExpectSamePose(const ImportedScene& own, const ImportedScene& theirs, int c
 // assimp reads one joint a vertex (it skips the weights extension): the
 // files are written so.
 TEST(WrittenScene, ReadsWhatAssimpReadsOfEveryConvertedModel) {
-    const std::vector<std::string> models = {"x/Testwuson.X", "gltf/BoxTextured.glb", "gltf/simple_skin.gltf",
+    const std::vector<std::string> models = {"x/Testwuson.X",      "gltf/BoxTextured.glb",   "gltf/simple_skin.gltf",
                                              "gltf/quad_skin.glb", "md5/SimpleCube.md5mesh", "b3d/WusonBlitz.b3d"};
     for (const std::string& model : models) {
         SCOPED_TRACE(model);

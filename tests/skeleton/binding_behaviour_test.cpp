@@ -69,11 +69,19 @@ struct PhysiqueKind {
     static int ContextsGiven(const MemPhysique* physique) { return physique->Counters().contextsGiven; }
 };
 
-template <class Kind> struct OtherKind;
-template <> struct OtherKind<SkinKind> { using Type = PhysiqueKind; };
-template <> struct OtherKind<PhysiqueKind> { using Type = SkinKind; };
+template <class Kind>
+struct OtherKind;
+template <>
+struct OtherKind<SkinKind> {
+    using Type = PhysiqueKind;
+};
+template <>
+struct OtherKind<PhysiqueKind> {
+    using Type = SkinKind;
+};
 
-template <class Kind> class BindingBehaviour : public ::testing::Test {
+template <class Kind>
+class BindingBehaviour : public ::testing::Test {
 protected:
     void SetUp() override { options.exportBones = true; }
     // Whatever a test did, every interface, context and vertex interface
@@ -130,7 +138,8 @@ protected:
 // Test names name the binding: BindingBehaviour/Skin, BindingBehaviour/Physique.
 class KindNames {
 public:
-    template <class Kind> static std::string GetName(int) {
+    template <class Kind>
+    static std::string GetName(int) {
         return std::is_same<Kind, SkinKind>::value ? "Skin" : "Physique";
     }
 };

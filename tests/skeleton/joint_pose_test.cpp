@@ -88,7 +88,9 @@ Matrix3 ToMatrix3(const Mat4& m) {
 
 void ExpectNear(const Mat4& actual, const Mat4& expected, double tolerance, const char* what) {
     EXPECT_TRUE(actual.isApprox(expected, tolerance) || (actual - expected).cwiseAbs().maxCoeff() < tolerance)
-        << what << "\nactual\n" << actual << "\nexpected\n" << expected;
+        << what << "\nactual\n"
+        << actual << "\nexpected\n"
+        << expected;
 }
 
 void ExpectPoint(const float actual[3], float x, float y, float z, float tolerance = 1e-6f) {
@@ -163,13 +165,14 @@ TEST_P(JointPoseWrapAngle, BringsAnglesIntoTheOpenTurn) {
 
 const float kInf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, JointPoseWrapAngle,
-    ::testing::Values(WrapCase{7.0f, 0.7168145f}, WrapCase{-7.0f, -0.7168145f}, WrapCase{3.0f, 3.0f},
-                      WrapCase{-3.0f, -3.0f}, WrapCase{0.0f, 0.0f}, WrapCase{6.2831855f, 0.0f},
-                      WrapCase{-6.2831855f, 0.0f}, WrapCase{6.28318f, 6.28318f},
-                      WrapCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}, WrapCase{kInf, 0.0f},
-                      WrapCase{-kInf, 0.0f}, WrapCase{1e30f, 0.0f}, WrapCase{-1e30f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Angles, JointPoseWrapAngle,
+                         ::testing::Values(WrapCase{7.0f, 0.7168145f}, WrapCase{-7.0f, -0.7168145f},
+                                           WrapCase{3.0f, 3.0f}, WrapCase{-3.0f, -3.0f}, WrapCase{0.0f, 0.0f},
+                                           WrapCase{6.2831855f, 0.0f}, WrapCase{-6.2831855f, 0.0f},
+                                           WrapCase{6.28318f, 6.28318f},
+                                           WrapCase{std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                                           WrapCase{kInf, 0.0f}, WrapCase{-kInf, 0.0f}, WrapCase{1e30f, 0.0f},
+                                           WrapCase{-1e30f, 0.0f}));
 
 TEST(JointPoseWrapAngleBits, ExactTurnsBecomeZero) {
     EXPECT_EQ(WrapAngle(6.2831855f), 0.0f);
@@ -296,7 +299,8 @@ TEST_F(JointPose, UnderANonUniformlyScaledParentTheRotationIsTheNearestOne) {
         MemNode* parent;
         Mat4 world, parentWorld;
     };
-    const Case cases[] = {{"Spine", &spine, &hip, spineWorld, hipWorld}, {"Head", &head, &spine, headWorld, spineWorld}};
+    const Case cases[] = {{"Spine", &spine, &hip, spineWorld, hipWorld},
+                          {"Head", &head, &spine, headWorld, spineWorld}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Mat4 local = unscaledInFile(c.world) * unscaledInFile(c.parentWorld).inverse();
@@ -311,7 +315,9 @@ TEST_F(JointPose, UnderANonUniformlyScaledParentTheRotationIsTheNearestOne) {
         LocalPose(joint, 0, AxisConversion(), &rotation, &position);
         const Mat4 exported = RotX(rotation.x) * RotY(rotation.y) * RotZ(rotation.z);
         EXPECT_LT((exported.block<3, 3>(0, 0) - nearest).cwiseAbs().maxCoeff(), 1e-4)
-            << "exported\n" << exported.block<3, 3>(0, 0) << "\nnearest rotation\n" << nearest;
+            << "exported\n"
+            << exported.block<3, 3>(0, 0) << "\nnearest rotation\n"
+            << nearest;
         EXPECT_NEAR(position.x, local(3, 0), 1e-4);
         EXPECT_NEAR(position.y, local(3, 1), 1e-4);
         EXPECT_NEAR(position.z, local(3, 2), 1e-4);
@@ -331,8 +337,8 @@ struct Placement {
     }
     // The same without scale, in the file's frame.
     Mat4 UnscaledWorldInFile() const {
-        return RotX(euler[0]) * RotY(euler[1]) * RotZ(euler[2]) * Trans(translation[0], translation[1], translation[2]) *
-               ZUpToYUp();
+        return RotX(euler[0]) * RotY(euler[1]) * RotZ(euler[2]) *
+               Trans(translation[0], translation[1], translation[2]) * ZUpToYUp();
     }
 };
 
@@ -348,19 +354,23 @@ const TimeValue kEarly = 0, kRest = 160, kLate = 960;
 
 const std::vector<ChainBone>& Chain() {
     static const std::vector<ChainBone> chain = {
-        {"Hip", -1,
+        {"Hip",
+         -1,
          {{1, 1, 1}, {0.1, -0.2, 0.3}, {0.5, -1, 2}},
          {{1, 1, 1}, {0.0, 0.0, 0.0}, {0, 0, 2}},
          {{1, 1, 1}, {0.4, 0.1, -0.6}, {1.5, 0.25, 2.5}}},
-        {"Spine", 0,
+        {"Spine",
+         0,
          {{2, 0.5, 3}, {-0.7, 0.4, 1.1}, {0.8, -0.6, 3.1}},
          {{1, 1, 1}, {0.3, 0.3, 0.3}, {0, 0, 3}},
          {{2, 0.5, 3}, {-0.2, 0.9, 0.6}, {1.2, -0.1, 3.6}}},
-        {"Head", 1,
+        {"Head",
+         1,
          {{0.25, 4, 1}, {1.2, -0.5, -2.4}, {1.1, -0.2, 4.3}},
          {{1, 2, 1}, {0.0, 1.0, 0.0}, {0, 1, 4}},
          {{3, 3, 3}, {2.0, 0.7, 0.2}, {-0.4, 0.6, 4.0}}},
-        {"Tail", 0,
+        {"Tail",
+         0,
          {{1, 1, 7}, {2.9, 1.2, -0.3}, {0.3, -1.4, 1.6}},
          {{1, 1, 1}, {0, 0, 0}, {0, 0, 1}},
          {{1, 1, 7}, {-2.5, -1.3, 1.0}, {0.2, -1.9, 1.2}}},
@@ -373,8 +383,8 @@ void SetPlacementKey(MemNode& node, TimeValue t, const Placement& p) {
                              static_cast<float>(p.euler[2]));
     node.SetPositionKey(t, Point3(static_cast<float>(p.translation[0]), static_cast<float>(p.translation[1]),
                                   static_cast<float>(p.translation[2])));
-    node.SetScaleKey(t, Point3(static_cast<float>(p.scale[0]), static_cast<float>(p.scale[1]),
-                               static_cast<float>(p.scale[2])));
+    node.SetScaleKey(
+        t, Point3(static_cast<float>(p.scale[0]), static_cast<float>(p.scale[1]), static_cast<float>(p.scale[2])));
 }
 
 // The chain's nodes keyed at the early, rest and late times, and one joint
@@ -451,11 +461,11 @@ TEST_F(JointPose, KeysBeforeTheRestPoseGiveTheLocalTransformAtTheirTime) {
         };
         const Mat4 localAtRest = FromJoint(joint);
         ExpectNear(localAtRest, localAt(&ChainBone::rest), 1e-4, bone.name);
-        ExpectNear(FromPose(joint.rotationKeys[0], joint.positionKeys[0]) * localAtRest,
-                   localAt(&ChainBone::early), 1e-4, bone.name);
+        ExpectNear(FromPose(joint.rotationKeys[0], joint.positionKeys[0]) * localAtRest, localAt(&ChainBone::early),
+                   1e-4, bone.name);
         ExpectNear(FromPose(joint.rotationKeys[1], joint.positionKeys[1]), Mat4::Identity(), 1e-12, bone.name);
-        ExpectNear(FromPose(joint.rotationKeys[2], joint.positionKeys[2]) * localAtRest,
-                   localAt(&ChainBone::late), 1e-4, bone.name);
+        ExpectNear(FromPose(joint.rotationKeys[2], joint.positionKeys[2]) * localAtRest, localAt(&ChainBone::late),
+                   1e-4, bone.name);
         EXPECT_EQ(joint.rotationKeys[0].time, 0.0f);
         EXPECT_EQ(joint.positionKeys[1].time, static_cast<float>(kRest) / 160.0f / 30.0f);
         EXPECT_EQ(joint.rotationKeys[2].time, 0.2f);
@@ -483,10 +493,8 @@ TEST_F(JointPose, EveryKeyIsItsKeyPoseBitForBit) {
                 KeyPose(joint, kRest, rotationTime, AxisConversion(), &rotation, nullptr);
             if (positionTime != kRest)
                 KeyPose(joint, kRest, positionTime, AxisConversion(), nullptr, &position);
-            EXPECT_EQ(std::memcmp(joint.rotationKeys[k].value, &rotation.x, sizeof(float) * 3), 0)
-                << rotationTime;
-            EXPECT_EQ(std::memcmp(joint.positionKeys[k].value, &position.x, sizeof(float) * 3), 0)
-                << positionTime;
+            EXPECT_EQ(std::memcmp(joint.rotationKeys[k].value, &rotation.x, sizeof(float) * 3), 0) << rotationTime;
+            EXPECT_EQ(std::memcmp(joint.positionKeys[k].value, &position.x, sizeof(float) * 3), 0) << positionTime;
         }
     }
 }

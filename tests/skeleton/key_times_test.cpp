@@ -159,7 +159,8 @@ MemFloatTrack* Track(MemScene& scene, const std::vector<TimeValue>& times) {
 }
 
 MemControl* Xyz(MemScene& scene, Class_ID id, const TrackCase& c) {
-    MemControl* control = scene.MakeControl(id == EULER_CONTROL_CLASS_ID ? CTRL_ROTATION_CLASS_ID : CTRL_POSITION_CLASS_ID, id);
+    MemControl* control =
+        scene.MakeControl(id == EULER_CONTROL_CLASS_ID ? CTRL_ROTATION_CLASS_ID : CTRL_POSITION_CLASS_ID, id);
     control->AddSub(Track(scene, c.x)).AddSub(Track(scene, c.y)).AddSub(Track(scene, c.z));
     return control;
 }
@@ -183,8 +184,7 @@ TEST_P(KeyTimesTrackUnion, PositionXyzGivesPositionKeysInAxisOrder) {
 INSTANTIATE_TEST_SUITE_P(Tracks, KeyTimesTrackUnion,
                          ::testing::Values(TrackCase{{0, 10}, {10, 20}, {5}, {0, 10, 20, 5}},
                                            TrackCase{{0, 10}, {}, {5, 10, 20}, {0, 10, 5, 20}},
-                                           TrackCase{{}, {}, {}, {}},
-                                           TrackCase{{}, {-160}, {}, {-160}}));
+                                           TrackCase{{}, {}, {}, {}}, TrackCase{{}, {-160}, {}, {-160}}));
 
 // A float track whose keys come in whatever order the test gives them.
 class ScriptedTrack : public Control, public IKeyControl {
@@ -367,10 +367,8 @@ TEST(KeyTimes, SearchCyclingWithoutItsFirstKeyEndsAtARepeatedTick) {
     KeyScene s;
     // Past the last key this search wraps to the second key, not the first;
     // all four ticks share two floats.
-    ScriptedController controller(RotationSteps({{-1, k2To24 + 1},
-                                                 {k2To24 + 1, k2To24 + 3},
-                                                 {k2To24 + 3, k2To24 + 5},
-                                                 {k2To24 + 5, k2To24 + 3}}));
+    ScriptedController controller(RotationSteps(
+        {{-1, k2To24 + 1}, {k2To24 + 1, k2To24 + 3}, {k2To24 + 3, k2To24 + 5}, {k2To24 + 5, k2To24 + 3}}));
     s.bone.SetTMController(&controller);
 
     s.Collect();

@@ -86,8 +86,7 @@ TEST_F(PhysiqueBinding, RigidVerticesAreBoundToTheirBones) {
 
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Hip", "Hip", "Hip", "Hip", "Spine", "Spine", "Spine", "Spine"}));
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(physique->Context(&body).Calls(),
-              (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
+    EXPECT_EQ(physique->Context(&body).Calls(), (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
     EXPECT_EQ(physique->Counters().vertexInterfacesGiven, 8);
     EXPECT_EQ(physique->Counters().vertexInterfacesReleased, 8);
     EXPECT_EQ(physique->Counters().contextsReleased, 1);
@@ -100,13 +99,12 @@ TEST_P(CountMismatch, AnyOtherCountShowsTheBoxAfterEverythingIsBackAndBindsNothi
     MemNode& body = scene.AddNode("Body").SetObject(scene.MakeMeshObject(MakeBoxMesh(1)));
     Deform(body).AddRigidVertices(GetParam(), &hip);
     std::vector<int> outstandingAtBox;
-    const MessageBoxPresenter previous = SetMessageBoxPresenter(
-        [&](const char* text, const char* caption, UINT type) {
-            outstandingAtBox.push_back(scene.Counters().Outstanding());
-            EXPECT_STREQ(text, kMismatch);
-            EXPECT_STREQ(caption, "Warning");
-            EXPECT_EQ(type, MB_ICONERROR);
-        });
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const char* text, const char* caption, UINT type) {
+        outstandingAtBox.push_back(scene.Counters().Outstanding());
+        EXPECT_STREQ(text, kMismatch);
+        EXPECT_STREQ(caption, "Warning");
+        EXPECT_EQ(type, MB_ICONERROR);
+    });
     Convert(body);
     SetMessageBoxPresenter(previous);
 
@@ -114,8 +112,7 @@ TEST_P(CountMismatch, AnyOtherCountShowsTheBoxAfterEverythingIsBackAndBindsNothi
     EXPECT_EQ(Entries(), std::vector<std::string>(8, ""));
     EXPECT_EQ(physique->Counters().contextsGiven, 1);
     EXPECT_EQ(physique->Counters().vertexInterfacesGiven, 0);
-    EXPECT_EQ(physique->Context(&body).Calls(),
-              (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
+    EXPECT_EQ(physique->Context(&body).Calls(), (std::vector<std::string>{"ConvertToRigid(1)", "AllowBlending(1)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SevenOrNineForEight, CountMismatch, ::testing::Values(7, 9),
@@ -132,13 +129,12 @@ TEST_F(PhysiqueBinding, BlendedFirstVertexWarnsOnceThenEveryVertexIsBound) {
         .AddBlendedVertex({{&hip, 0.7f}, {&spine, 0.3f}})
         .AddRigidVertex(&hip);
     std::vector<std::string> entriesAtBox;
-    const MessageBoxPresenter previous = SetMessageBoxPresenter(
-        [&](const char* text, const char* caption, UINT type) {
-            entriesAtBox = Entries();
-            EXPECT_STREQ(text, kBlended);
-            EXPECT_STREQ(caption, "Warning");
-            EXPECT_EQ(type, MB_ICONWARNING);
-        });
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const char* text, const char* caption, UINT type) {
+        entriesAtBox = Entries();
+        EXPECT_STREQ(text, kBlended);
+        EXPECT_STREQ(caption, "Warning");
+        EXPECT_EQ(type, MB_ICONWARNING);
+    });
     Convert(body);
     SetMessageBoxPresenter(previous);
 
@@ -250,17 +246,16 @@ TEST_P(BlendedChoice, BlendedVertexFollowsItsStrongestBone) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Spine", c.bound, "Hip"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BlendedChoice,
-    ::testing::Values(BlendCase{"StrongerSecond", 2, 0, 0.4f, 1, 0.6f, "Spine"},
-                      BlendCase{"StrongerFirst", 2, 1, 0.9f, 0, 0.1f, "Spine"},
-                      BlendCase{"TieKeepsTheFirst", 2, 0, 0.5f, 1, 0.5f, "Hip"},
-                      BlendCase{"TieKeepsTheFirstInEitherOrder", 2, 1, 0.5f, 0, 0.5f, "Spine"},
-                      BlendCase{"LoneZeroWeightBinds", 1, 0, 0.0f, 0, 0.0f, "Hip"},
-                      BlendCase{"MissingNodeIsSkippedThoughStronger", 2, 2, 0.9f, 0, 0.1f, "Hip"},
-                      BlendCase{"OnlyAMissingNodeLeavesTheEntryEmpty", 1, 2, 1.0f, 0, 0.0f, ""},
-                      BlendCase{"NoBonesLeaveTheEntryEmpty", 0, 0, 0.0f, 0, 0.0f, ""}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BlendedChoice,
+                         ::testing::Values(BlendCase{"StrongerSecond", 2, 0, 0.4f, 1, 0.6f, "Spine"},
+                                           BlendCase{"StrongerFirst", 2, 1, 0.9f, 0, 0.1f, "Spine"},
+                                           BlendCase{"TieKeepsTheFirst", 2, 0, 0.5f, 1, 0.5f, "Hip"},
+                                           BlendCase{"TieKeepsTheFirstInEitherOrder", 2, 1, 0.5f, 0, 0.5f, "Spine"},
+                                           BlendCase{"LoneZeroWeightBinds", 1, 0, 0.0f, 0, 0.0f, "Hip"},
+                                           BlendCase{"MissingNodeIsSkippedThoughStronger", 2, 2, 0.9f, 0, 0.1f, "Hip"},
+                                           BlendCase{"OnlyAMissingNodeLeavesTheEntryEmpty", 1, 2, 1.0f, 0, 0.0f, ""},
+                                           BlendCase{"NoBonesLeaveTheEntryEmpty", 0, 0, 0.0f, 0, 0.0f, ""}),
+                         [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysiqueBinding, OtherVertexTypesShowOneBoxEachAndStayEmpty) {
     MemNode& body = MeshNode("Body", 8);
@@ -283,10 +278,7 @@ TEST_F(PhysiqueBinding, OtherVertexTypesShowOneBoxEachAndStayEmpty) {
 
 TEST_F(PhysiqueBinding, UnknownFirstVertexGetsNoBlendedWarning) {
     MemNode& body = MeshNode("Body", 3);
-    Deform(body)
-        .AddVertexOfType(DEFORMABLE_TYPE)
-        .AddBlendedVertex({{&spine, 1.0f}})
-        .AddRigidVertex(&hip);
+    Deform(body).AddVertexOfType(DEFORMABLE_TYPE).AddBlendedVertex({{&spine, 1.0f}}).AddRigidVertex(&hip);
     Convert(body);
 
     ExpectWarnings({kUnknown}, MB_ICONWARNING);
@@ -295,11 +287,7 @@ TEST_F(PhysiqueBinding, UnknownFirstVertexGetsNoBlendedWarning) {
 
 TEST_F(PhysiqueBinding, VerticesWithoutInterfaceOrBoneAreSkipped) {
     MemNode& body = MeshNode("Body", 4);
-    Deform(body)
-        .AddRigidVertex(&hip)
-        .AddVertexWithoutInterface()
-        .AddRigidVertex(nullptr)
-        .AddRigidVertex(&spine);
+    Deform(body).AddRigidVertex(&hip).AddVertexWithoutInterface().AddRigidVertex(nullptr).AddRigidVertex(&spine);
     Convert(body);
 
     EXPECT_TRUE(boxes.Boxes().empty());

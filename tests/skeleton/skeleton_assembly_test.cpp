@@ -45,12 +45,8 @@ std::vector<int> BoneIds(const ExportModel& model) {
 }
 
 // Packed fields are read by value.
-Point3 Rotation(const ExportJoint& joint) {
-    return Point3(joint.rotation[0], joint.rotation[1], joint.rotation[2]);
-}
-Point3 Position(const ExportJoint& joint) {
-    return Point3(joint.position[0], joint.position[1], joint.position[2]);
-}
+Point3 Rotation(const ExportJoint& joint) { return Point3(joint.rotation[0], joint.rotation[1], joint.rotation[2]); }
+Point3 Position(const ExportJoint& joint) { return Point3(joint.position[0], joint.position[1], joint.position[2]); }
 std::vector<float> Times(const std::vector<JointKey>& keys) {
     std::vector<float> times;
     for (const JointKey& key : keys)
@@ -65,8 +61,7 @@ void ExpectNear(const Point3& actual, const Point3& expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
-const char kTooManyJointsText[] =
-    "More than 128 joints: vertices bound to joints past the 128th are left unbound.";
+const char kTooManyJointsText[] = "More than 128 joints: vertices bound to joints past the 128th are left unbound.";
 
 class SkeletonAssembly : public ::testing::Test {
 protected:
@@ -76,15 +71,12 @@ protected:
     }
 
     MemNode& Bone(const std::string& name, MemNode* parent, const Point3& position) {
-        return scene.AddNode(name, parent)
-            .SetObject(scene.MakeBoneObject())
-            .SetNodeTM(TransMatrix(position));
+        return scene.AddNode(name, parent).SetObject(scene.MakeBoneObject()).SetNodeTM(TransMatrix(position));
     }
 
     // A joint made by hand: a root-level bone node (its own unless given), a
     // name and a parent name that need not name anything.
-    void AddJoint(ExportModel& model, const std::string& name, const std::string& parentName,
-                  INode* node = nullptr) {
+    void AddJoint(ExportModel& model, const std::string& name, const std::string& parentName, INode* node = nullptr) {
         ExportJoint joint;
         joint.node = node ? node : &Bone(name, nullptr, Point3(float(model.joints.size()), 0, 0));
         CopyName(joint.name, name.c_str());
@@ -166,14 +158,13 @@ TEST_P(JointOrdering, GivesTheOrderOfExistingFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, JointOrdering,
-    ::testing::Values(
-        OrderingRow{{{"A", ""}, {"B", "A"}}, {"A", "B"}},
-        OrderingRow{{{"B", "A"}, {"A", ""}}, {"A", "B"}},
-        OrderingRow{{{"R1", ""}, {"R2", ""}}, {"R1", "R2"}},
-        OrderingRow{{{"R1", ""}, {"R2", ""}, {"R3", ""}}, {"R2", "R3", "R1"}},
-        OrderingRow{{{"root", ""}, {"child", "root"}, {"gc", "child"}}, {"root", "child", "gc"}},
-        OrderingRow{{{"gc", "child"}, {"child", "root"}, {"root", ""}}, {"child", "root", "gc"}},
-        OrderingRow{{{"child", "root"}, {"gc", "child"}, {"root", ""}}, {"child", "gc", "root"}}));
+    ::testing::Values(OrderingRow{{{"A", ""}, {"B", "A"}}, {"A", "B"}},
+                      OrderingRow{{{"B", "A"}, {"A", ""}}, {"A", "B"}},
+                      OrderingRow{{{"R1", ""}, {"R2", ""}}, {"R1", "R2"}},
+                      OrderingRow{{{"R1", ""}, {"R2", ""}, {"R3", ""}}, {"R2", "R3", "R1"}},
+                      OrderingRow{{{"root", ""}, {"child", "root"}, {"gc", "child"}}, {"root", "child", "gc"}},
+                      OrderingRow{{{"gc", "child"}, {"child", "root"}, {"root", ""}}, {"child", "root", "gc"}},
+                      OrderingRow{{{"child", "root"}, {"gc", "child"}, {"root", ""}}, {"child", "gc", "root"}}));
 
 // The ordering pass as it is usually described, one exchange at a time.
 std::vector<std::string> SwapOneByOne(std::vector<std::pair<std::string, std::string>> joints) {
@@ -421,9 +412,7 @@ TEST_F(SkeletonAssembly, ExportAnimationClearGivesNoKeysButRestPoses) {
 
 TEST_F(SkeletonAssembly, RestPoseIsThePoseAtTheStartOfTheRange) {
     scene.SetTime(160, 30, 480, 960);
-    Bone("Hip", nullptr, Point3(0, 0, 0))
-        .SetPositionKey(0, Point3(0, 0, 1))
-        .SetPositionKey(480, Point3(0, 0, 2));
+    Bone("Hip", nullptr, Point3(0, 0, 0)).SetPositionKey(0, Point3(0, 0, 1)).SetPositionKey(480, Point3(0, 0, 2));
     ExportModel model(&scene);
     Collect(model);
     Assemble(model);
@@ -444,8 +433,7 @@ TEST_F(SkeletonAssembly, WrappedAroundKeysReachTheFileInTimeOrder) {
     ASSERT_EQ(model.joints.size(), 1u);
     const ExportJoint& joint = model.joints[0];
     // Collected as 960, 1440, 480 and 1440, 480: the search starts at 720.
-    EXPECT_EQ(Times(joint.rotationKeys),
-              (std::vector<float>{Seconds(480), Seconds(960), Seconds(1440)}));
+    EXPECT_EQ(Times(joint.rotationKeys), (std::vector<float>{Seconds(480), Seconds(960), Seconds(1440)}));
     EXPECT_EQ(Times(joint.positionKeys), (std::vector<float>{Seconds(480), Seconds(1440)}));
     EXPECT_EQ(int(joint.numKeyFramesRot), 3);
     EXPECT_EQ(int(joint.numKeyFramesTrans), 2);
@@ -498,8 +486,7 @@ TEST_F(SkeletonAssembly, FloatTrackKeysReachTheFileInTimeOrderWithTheirValues) {
 
     ASSERT_EQ(model.joints.size(), 1u);
     const ExportJoint& joint = model.joints[0];
-    ASSERT_EQ(Times(joint.rotationKeys),
-              (std::vector<float>{Seconds(0), Seconds(240), Seconds(480), Seconds(960)}));
+    ASSERT_EQ(Times(joint.rotationKeys), (std::vector<float>{Seconds(0), Seconds(240), Seconds(480), Seconds(960)}));
     for (size_t k = 0; k < turns.size(); ++k) {
         const JointKey key = joint.rotationKeys[k];
         EXPECT_NEAR(key.value[0], 0.0f, 1e-5f) << k;

@@ -40,7 +40,7 @@ std::string InvalidIndexNote(const std::string& node, int vertex, int best, int 
 class ScriptedSkin : public Modifier, public ISkin, public ISkinContextData {
 public:
     int numBones = 2;
-    std::vector<int> pointBones;                       // the assigned bone of each point
+    std::vector<int> pointBones;                         // the assigned bone of each point
     std::map<int, std::vector<const char*>> nameAnswers; // successive answers; the last repeats
     int given = 0;
     int released = 0;
@@ -395,13 +395,12 @@ TEST_F(SkinBinding, MorePointsThanVerticesGiveTheMismatchNoteAfterTheInterfaceIs
     skin->Context(&body).AddPoints(12, {{b0, 1.0f}});
     body.AddModifier(skin);
     std::vector<int> outstandingAtBox;
-    const MessageBoxPresenter previous = SetMessageBoxPresenter(
-        [&](const char* text, const char* caption, UINT type) {
-            outstandingAtBox.push_back(scene.Counters().Outstanding());
-            EXPECT_STREQ(text, kMismatch12For10);
-            EXPECT_STREQ(caption, "Note");
-            EXPECT_EQ(type, MB_OK);
-        });
+    const MessageBoxPresenter previous = SetMessageBoxPresenter([&](const char* text, const char* caption, UINT type) {
+        outstandingAtBox.push_back(scene.Counters().Outstanding());
+        EXPECT_STREQ(text, kMismatch12For10);
+        EXPECT_STREQ(caption, "Note");
+        EXPECT_EQ(type, MB_OK);
+    });
     Convert(body);
     SetMessageBoxPresenter(previous);
 

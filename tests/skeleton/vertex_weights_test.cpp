@@ -21,11 +21,11 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct QuantiseCase {
     const char* name;
-    int boneId;                        // the vertex record's joint, -1 for none
+    int boneId;                          // the vertex record's joint, -1 for none
     std::vector<JointWeight> influences; // strongest first; [0] on boneId
-    std::array<int, 3> boneIds;        // expected record
+    std::array<int, 3> boneIds;          // expected record
     std::array<int, 3> weights;
-    std::map<int, int> parts;          // expected parts of 255 per joint
+    std::map<int, int> parts; // expected parts of 255 per joint
 };
 
 void PrintTo(const QuantiseCase& c, std::ostream* os) { *os << c.name; }
@@ -77,29 +77,48 @@ INSTANTIATE_TEST_SUITE_P(
         QuantiseCase{"two", 0, {{0, 0.75f}, {1, 0.25f}}, {1, -1, -1}, {191, 64, 0}, {{0, 191}, {1, 64}}},
         // 127.5, 95.625 and 31.875: the two bytes left over go to the
         // largest remainders.
-        QuantiseCase{"three", 0, {{0, 0.5f}, {1, 0.375f}, {2, 0.125f}}, {1, 2, -1}, {127, 96, 32},
-                     {{0, 127}, {1, 96}, {2, 32}}},
+        QuantiseCase{
+            "three", 0, {{0, 0.5f}, {1, 0.375f}, {2, 0.125f}}, {1, 2, -1}, {127, 96, 32}, {{0, 127}, {1, 96}, {2, 32}}},
         // The fourth joint's part is what is left of 255.
-        QuantiseCase{"four", 0, {{0, 0.4f}, {1, 0.3f}, {2, 0.2f}, {3, 0.1f}}, {1, 2, 3}, {102, 77, 51},
+        QuantiseCase{"four",
+                     0,
+                     {{0, 0.4f}, {1, 0.3f}, {2, 0.2f}, {3, 0.1f}},
+                     {1, 2, 3},
+                     {102, 77, 51},
                      {{0, 102}, {1, 77}, {2, 51}, {3, 25}}},
         // 63.75 four times: of the equal remainders the earlier win.
-        QuantiseCase{"four tied", 5, {{5, 0.25f}, {6, 0.25f}, {7, 0.25f}, {8, 0.25f}}, {6, 7, 8}, {64, 64, 64},
+        QuantiseCase{"four tied",
+                     5,
+                     {{5, 0.25f}, {6, 0.25f}, {7, 0.25f}, {8, 0.25f}},
+                     {6, 7, 8},
+                     {64, 64, 64},
                      {{5, 64}, {6, 64}, {7, 64}, {8, 63}}},
-        QuantiseCase{"not summing to one", 0, {{0, 2.0f}, {1, 1.0f}}, {1, -1, -1}, {170, 85, 0},
-                     {{0, 170}, {1, 85}}},
+        QuantiseCase{"not summing to one", 0, {{0, 2.0f}, {1, 1.0f}}, {1, -1, -1}, {170, 85, 0}, {{0, 170}, {1, 85}}},
         // Parts that come out 0 are left out.
         QuantiseCase{"tiny", 0, {{0, 0.998f}, {1, 0.001f}, {2, 0.001f}}, {-1, -1, -1}, {255, 0, 0}, {{0, 255}}},
         // An unbound vertex's own part is 0; the others share the whole.
-        QuantiseCase{"unbound strongest", -1, {{-1, 0.6f}, {1, 0.3f}, {2, 0.1f}}, {1, 2, -1}, {0, 191, 64},
-                     {{1, 191}, {2, 64}}},
+        QuantiseCase{
+            "unbound strongest", -1, {{-1, 0.6f}, {1, 0.3f}, {2, 0.1f}}, {1, 2, -1}, {0, 191, 64}, {{1, 191}, {2, 64}}},
         // Joints past the 128th cannot be named by a vertex.
         QuantiseCase{"unbindable joint", 0, {{0, 0.5f}, {200, 0.5f}}, {-1, -1, -1}, {255, 0, 0}, {{0, 255}}},
-        QuantiseCase{"one joint twice", 0, {{0, 0.5f}, {1, 0.25f}, {1, 0.25f}}, {1, -1, -1}, {128, 127, 0},
+        QuantiseCase{"one joint twice",
+                     0,
+                     {{0, 0.5f}, {1, 0.25f}, {1, 0.25f}},
+                     {1, -1, -1},
+                     {128, 127, 0},
                      {{0, 128}, {1, 127}}},
-        QuantiseCase{"the strongest's joint again", 0, {{0, 0.5f}, {0, 0.25f}, {1, 0.25f}}, {1, -1, -1},
-                     {191, 64, 0}, {{0, 191}, {1, 64}}},
-        QuantiseCase{"not numbers and negative", 0, {{0, 0.6f}, {1, -0.2f}, {2, kNaN}, {3, 0.4f}}, {3, -1, -1},
-                     {153, 102, 0}, {{0, 153}, {3, 102}}},
+        QuantiseCase{"the strongest's joint again",
+                     0,
+                     {{0, 0.5f}, {0, 0.25f}, {1, 0.25f}},
+                     {1, -1, -1},
+                     {191, 64, 0},
+                     {{0, 191}, {1, 64}}},
+        QuantiseCase{"not numbers and negative",
+                     0,
+                     {{0, 0.6f}, {1, -0.2f}, {2, kNaN}, {3, 0.4f}},
+                     {3, -1, -1},
+                     {153, 102, 0},
+                     {{0, 153}, {3, 102}}},
         QuantiseCase{"nothing to weigh", 0, {{0, 0.0f}}, {-1, -1, -1}, {255, 0, 0}, {{0, 255}}},
         QuantiseCase{"unbound with nothing", -1, {{-1, 0.0f}}, {-1, -1, -1}, {0, 0, 0}, {}}),
     [](const ::testing::TestParamInfo<QuantiseCase>& info) { return TestName(info.param.name); });
@@ -139,7 +158,7 @@ TEST(QuantiseShares, StayWithinAPartOfTheWeights) {
 // that are not numbers, negative, zero, tiny or huge.
 TEST(QuantiseShares, MatchThePlainWayByteForByte) {
     std::mt19937 random(7);
-    const float kWeights[] = {0.0f, -0.5f, kNaN, std::numeric_limits<float>::infinity(), 1e-40f, 3.4e38f, 0.25f,
+    const float kWeights[] = {0.0f, -0.5f,    kNaN, std::numeric_limits<float>::infinity(), 1e-40f, 3.4e38f, 0.25f,
                               0.5f, 1.0f / 3, 1.0f};
     auto weight = [&]() {
         const unsigned pick = random() % 20;

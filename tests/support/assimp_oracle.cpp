@@ -127,8 +127,8 @@ AssimpView ReadWithAssimp(const std::string& path) {
     if (!read.opened)
         return ::testing::AssertionFailure() << path << ": Assimp refused it: " << read.error;
     if (read.meshes.size() != std::size_t(groups))
-        return ::testing::AssertionFailure() << path << ": " << groups << " groups but " << read.meshes.size()
-                                             << " meshes";
+        return ::testing::AssertionFailure()
+               << path << ": " << groups << " groups but " << read.meshes.size() << " meshes";
     return ::testing::AssertionSuccess();
 }
 
@@ -163,9 +163,9 @@ std::string Describe(const std::map<std::string, std::vector<unsigned>>& bones) 
         const ExportGroup& group = model.groups[g];
         const AssimpMesh& mesh = view.meshes[g];
         if (mesh.triangles != group.numTriangles)
-            return ::testing::AssertionFailure() << where << "mesh " << g << " has " << mesh.triangles
-                                                 << " triangles, group " << NameOf(group.name) << " "
-                                                 << group.numTriangles;
+            return ::testing::AssertionFailure()
+                   << where << "mesh " << g << " has " << mesh.triangles << " triangles, group " << NameOf(group.name)
+                   << " " << group.numTriangles;
         std::vector<std::array<float, 3>> positions;
         std::map<std::string, std::vector<unsigned>> bones;
         unsigned corner = 0;
@@ -184,20 +184,19 @@ std::string Describe(const std::map<std::string, std::vector<unsigned>>& bones) 
         for (const AssimpBone& bone : mesh.bones) {
             for (const auto& weight : bone.weights) {
                 if (weight.second != 1.0f)
-                    return ::testing::AssertionFailure() << where << "mesh " << g << " bone " << bone.name
-                                                         << " weight " << weight.second;
+                    return ::testing::AssertionFailure()
+                           << where << "mesh " << g << " bone " << bone.name << " weight " << weight.second;
                 read[bone.name].push_back(weight.first);
             }
         }
         if (read != bones)
-            return ::testing::AssertionFailure() << where << "mesh " << g << " bones " << Describe(read)
-                                                 << "expected " << Describe(bones);
+            return ::testing::AssertionFailure()
+                   << where << "mesh " << g << " bones " << Describe(read) << "expected " << Describe(bones);
     }
 
     const std::size_t materials = model.materials.empty() ? 1 : model.materials.size();
     if (view.materials.size() != materials)
-        return ::testing::AssertionFailure() << where << view.materials.size() << " materials, expected "
-                                             << materials;
+        return ::testing::AssertionFailure() << where << view.materials.size() << " materials, expected " << materials;
 
     for (const ExportJoint& joint : model.joints) {
         const std::string name = NameOf(joint.name);
@@ -220,8 +219,7 @@ std::string Describe(const std::map<std::string, std::vector<unsigned>>& bones) 
         if ((joint.numKeyFramesRot && channel->rotationKeys != joint.numKeyFramesRot) ||
             (joint.numKeyFramesTrans && channel->positionKeys != joint.numKeyFramesTrans))
             return ::testing::AssertionFailure() << where << "joint " << name << " has " << channel->rotationKeys
-                                                 << " rotation and " << channel->positionKeys
-                                                 << " position keys";
+                                                 << " rotation and " << channel->positionKeys << " position keys";
     }
     return ::testing::AssertionSuccess();
 }

@@ -143,8 +143,7 @@ AssimpJointKeys AssimpChannelKeys(const std::string& path, const std::string& na
             }
             for (unsigned k = 0; k < channel->mNumPositionKeys; ++k) {
                 const aiVectorKey& key = channel->mPositionKeys[k];
-                keys.positions.emplace_back(key.mTime,
-                                            std::array<float, 3>{key.mValue.x, key.mValue.y, key.mValue.z});
+                keys.positions.emplace_back(key.mTime, std::array<float, 3>{key.mValue.x, key.mValue.y, key.mValue.z});
             }
             break;
         }

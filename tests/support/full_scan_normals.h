@@ -29,8 +29,8 @@ inline void FullScanNormals(ExportModel& model, bool noSmoothing) {
                 const unsigned g = tris[i].smoothingGroup;
                 Point3 sum(0, 0, 0);
                 for (std::size_t j = 0; j < count; ++j) {
-                    const bool shares = tris[j].vertexIndices[0] == v || tris[j].vertexIndices[1] == v ||
-                                        tris[j].vertexIndices[2] == v;
+                    const bool shares =
+                        tris[j].vertexIndices[0] == v || tris[j].vertexIndices[1] == v || tris[j].vertexIndices[2] == v;
                     if (shares && tris[j].smoothingGroup == g)
                         sum += faceNormals[j];
                 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct IrrlichtVertex {
-    std::array<float, 3> position{}; // in the file's frame (Irrlicht's mirroring of z undone)
+    std::array<float, 3> position{};      // in the file's frame (Irrlicht's mirroring of z undone)
     std::map<std::string, float> weights; // joint name to weight, as Irrlicht skins the vertex
 };
 

@@ -27,10 +27,10 @@ struct Bone {
 
 struct MeshPart {
     std::string frame;
-    std::string parent;       // a frame name, or "" for the top
-    double translation[3];    // the frame's, in its parent's
+    std::string parent;    // a frame name, or "" for the top
+    double translation[3]; // the frame's, in its parent's
     double scale;
-    std::string texture;      // "" for none
+    std::string texture; // "" for none
     std::vector<Vertex> vertices;
     std::vector<std::size_t> triangles; // three per triangle
     std::vector<Bone> bones;
@@ -125,11 +125,14 @@ MeshPart Ball() {
     MeshPart part{"Ball", "", {7, 1, 0}, 0.5, "ball.png", {}, {}, {}};
     // Columns run from pole to pole: the first and last of each are the
     // poles, where only one triangle of each quad is kept.
-    Grid(part, 100, 100, [](double u, double, int, int j) {
-        const double a = 2 * kPi * u, b = kPi * j / 100.0;
-        const double n[3] = {std::sin(b) * std::cos(a), std::cos(b), std::sin(b) * std::sin(a)};
-        return Vertex{{2 * n[0], 2 * n[1], 2 * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
-    }, true);
+    Grid(
+        part, 100, 100,
+        [](double u, double, int, int j) {
+            const double a = 2 * kPi * u, b = kPi * j / 100.0;
+            const double n[3] = {std::sin(b) * std::cos(a), std::cos(b), std::sin(b) * std::sin(a)};
+            return Vertex{{2 * n[0], 2 * n[1], 2 * n[2]}, {n[0], n[1], n[2]}, {0, 0}};
+        },
+        true);
     return part;
 }
 
@@ -191,7 +194,8 @@ void Matrix(std::ostream& out, double scale, const double* t) {
     out << "}\n";
 }
 
-template <class Item> void List(std::ostream& out, const std::vector<Item>& items, void (*write)(std::ostream&, const Item&)) {
+template <class Item>
+void List(std::ostream& out, const std::vector<Item>& items, void (*write)(std::ostream&, const Item&)) {
     out << items.size() << ";\n";
     for (std::size_t i = 0; i < items.size(); ++i) {
         write(out, items[i]);
@@ -210,18 +214,20 @@ void WriteMesh(std::ostream& out, const MeshPart& part) {
                 << part.triangles[faces[f] + 2] << (f + 1 < faces.size() ? ";,\n" : ";;\n");
     };
     out << "Mesh " << part.frame << "Mesh {\n";
-    List<Vertex>(out, part.vertices, [](std::ostream& o, const Vertex& v) { o << v.p[0] << ";" << v.p[1] << ";" << v.p[2] << ";"; });
+    List<Vertex>(out, part.vertices,
+                 [](std::ostream& o, const Vertex& v) { o << v.p[0] << ";" << v.p[1] << ";" << v.p[2] << ";"; });
     writeFaces();
     out << "MeshNormals {\n";
-    List<Vertex>(out, part.vertices, [](std::ostream& o, const Vertex& v) { o << v.n[0] << ";" << v.n[1] << ";" << v.n[2] << ";"; });
+    List<Vertex>(out, part.vertices,
+                 [](std::ostream& o, const Vertex& v) { o << v.n[0] << ";" << v.n[1] << ";" << v.n[2] << ";"; });
     writeFaces();
     out << "}\nMeshTextureCoords {\n";
     List<Vertex>(out, part.vertices, [](std::ostream& o, const Vertex& v) { o << v.uv[0] << ";" << v.uv[1] << ";"; });
     out << "}\nMeshMaterialList {\n1;\n" << faces.size() << ";\n";
     for (std::size_t f = 0; f < faces.size(); ++f)
         out << "0" << (f + 1 < faces.size() ? ",\n" : ";\n");
-    out << "Material " << (part.paint.empty() ? part.frame + "Material" : part.paint) << " {\n" << part.red
-        << ";0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
+    out << "Material " << (part.paint.empty() ? part.frame + "Material" : part.paint) << " {\n"
+        << part.red << ";0.8;0.8;1.0;;\n20.0;\n0.2;0.2;0.2;;\n0.0;0.0;0.0;;\n";
     if (!part.texture.empty())
         out << "TextureFilename {\n\"" << part.texture << "\";\n}\n";
     out << "}\n}\n";

@@ -289,8 +289,7 @@ std::string FirstNonUnitNormal(const Ms3dFile& file) {
         const FileTriangle& tri = file.triangles[t];
         for (int k = 0; k < 3; ++k) {
             const auto& n = tri.normals[static_cast<std::size_t>(k)];
-            const double length =
-                std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+            const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
             if (std::fabs(length - 1) <= 1e-3)
                 continue;
             if (length == 0) {

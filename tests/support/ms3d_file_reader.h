@@ -87,8 +87,8 @@ struct FileExtension {
 };
 
 struct Ms3dFile {
-    bool read = false;  // false: the bytes do not hold one whole file
-    std::string error;  // why, when not read
+    bool read = false;     // false: the bytes do not hold one whole file
+    std::string error;     // why, when not read
     std::string signature; // 10 bytes
     std::int32_t version = 0;
     std::vector<FileVertex> vertices;

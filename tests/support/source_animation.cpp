@@ -65,7 +65,8 @@ aiQuaternion Rotation(const aiQuatKey* keys, unsigned count, double time) {
 aiMatrix4x4 WithoutScale(const aiMatrix4x4& m) {
     aiMatrix4x4 r = m;
     for (unsigned c = 0; c < 3; ++c) {
-        const double length = std::sqrt(double(m[0][c]) * m[0][c] + double(m[1][c]) * m[1][c] + double(m[2][c]) * m[2][c]);
+        const double length =
+            std::sqrt(double(m[0][c]) * m[0][c] + double(m[1][c]) * m[1][c] + double(m[2][c]) * m[2][c]);
         for (unsigned row = 0; row < 3; ++row)
             r[row][c] = length > 0 ? static_cast<float>(m[row][c] / length) : 0.0f;
     }

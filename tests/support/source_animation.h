@@ -25,8 +25,8 @@ class Importer;
 
 struct SourceVertex {
     aiVector3D position;
-    aiVector3D normal;    // unit; zero when the mesh has no normals
-    std::string bone;     // the strongest bone's name, "" for none
+    aiVector3D normal;       // unit; zero when the mesh has no normals
+    std::string bone;        // the strongest bone's name, "" for none
     bool fullyBound = false; // one bone with all the weight
 };
 

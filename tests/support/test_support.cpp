@@ -136,37 +136,39 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
 
 const std::vector<std::uint8_t>& EmptyExportBytes() {
     static const std::vector<std::uint8_t> bytes = Concat({
-        Ascii("MS3D000000"), {0x04, 0x00, 0x00, 0x00}, // signature, version 4
-        {0x00, 0x00},                                 // no vertices
-        {0x00, 0x00},                                 // no triangles
-        {0x00, 0x00},                                 // no groups
-        {0x01, 0x00},                                 // one material: the default one
-        Ascii("Material01"), Zeros(22),
+        Ascii("MS3D000000"),
+        {0x04, 0x00, 0x00, 0x00}, // signature, version 4
+        {0x00, 0x00},             // no vertices
+        {0x00, 0x00},             // no triangles
+        {0x00, 0x00},             // no groups
+        {0x01, 0x00},             // one material: the default one
+        Ascii("Material01"),
+        Zeros(22),
         {0xCD, 0xCC, 0x4C, 0x3F, 0xCD, 0xCC, 0x4C, 0x3F, 0xCD, 0xCC, 0x4C, 0x3F, 0x00, 0x00, 0x80, 0x3F}, // ambient
         {0x0A, 0xD7, 0x23, 0x3E, 0xF6, 0x28, 0xDC, 0x3E, 0xB8, 0x1E, 0x05, 0x3F, 0x00, 0x00, 0x80, 0x3F}, // diffuse
-        Zeros(12), {0x00, 0x00, 0x80, 0x3F},          // specular
-        Zeros(12), {0x00, 0x00, 0x80, 0x3F},          // emissive
-        Zeros(4),                                     // shininess
-        {0x00, 0x00, 0x80, 0x3F},                     // transparency 1.0
-        {0x02},                                       // mode
-        Zeros(128), Zeros(128),                       // texture, alpha map
-        {0x00, 0x00, 0xF0, 0x41},                     // 30.0 frames per second
-        {0x00, 0x00, 0x00, 0x00},                     // current time 0.0
-        {0x06, 0x00, 0x00, 0x00},                     // 6 frames
-        {0x00, 0x00},                                 // no joints
+        Zeros(12),
+        {0x00, 0x00, 0x80, 0x3F}, // specular
+        Zeros(12),
+        {0x00, 0x00, 0x80, 0x3F}, // emissive
+        Zeros(4),                 // shininess
+        {0x00, 0x00, 0x80, 0x3F}, // transparency 1.0
+        {0x02},                   // mode
+        Zeros(128),
+        Zeros(128),               // texture, alpha map
+        {0x00, 0x00, 0xF0, 0x41}, // 30.0 frames per second
+        {0x00, 0x00, 0x00, 0x00}, // current time 0.0
+        {0x06, 0x00, 0x00, 0x00}, // 6 frames
+        {0x00, 0x00},             // no joints
     });
     return bytes;
 }
 
-std::string SummaryText(int joints, int vertices, int faces, int materials, int rotationKeys,
-                        int translationKeys, int objects) {
-    return "number of joints:\t" + std::to_string(joints) +
-           "\nnumber of vertices:\t" + std::to_string(vertices) +
-           "\nfacecount:\t\t" + std::to_string(faces) +
-           "\nmaterials exported:\t" + std::to_string(materials) +
-           "\nrotation keys:\t\t" + std::to_string(rotationKeys) +
-           "\ntranslation keys:\t" + std::to_string(translationKeys) +
-           "\nnumber of objects:\t" + std::to_string(objects) +
+std::string SummaryText(int joints, int vertices, int faces, int materials, int rotationKeys, int translationKeys,
+                        int objects) {
+    return "number of joints:\t" + std::to_string(joints) + "\nnumber of vertices:\t" + std::to_string(vertices) +
+           "\nfacecount:\t\t" + std::to_string(faces) + "\nmaterials exported:\t" + std::to_string(materials) +
+           "\nrotation keys:\t\t" + std::to_string(rotationKeys) + "\ntranslation keys:\t" +
+           std::to_string(translationKeys) + "\nnumber of objects:\t" + std::to_string(objects) +
            "\n\nFor updates and other cool stuff:\n" + kSummaryWebAddress;
 }
 

@@ -77,5 +77,5 @@ const std::vector<std::uint8_t>& EmptyExportBytes();
 std::string TestName(std::string name);
 
 // The summary text for the given counts, with the configured web address.
-std::string SummaryText(int joints, int vertices, int faces, int materials, int rotationKeys,
-                        int translationKeys, int objects);
+std::string SummaryText(int joints, int vertices, int faces, int materials, int rotationKeys, int translationKeys,
+                        int objects);

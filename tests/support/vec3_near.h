@@ -13,8 +13,8 @@ inline ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected,
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
             return ::testing::AssertionFailure()
-                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not (" << expected[0]
-                   << ", " << expected[1] << ", " << expected[2] << ")";
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not (" << expected[0] << ", "
+                   << expected[1] << ", " << expected[2] << ")";
     }
     return ::testing::AssertionSuccess();
 }

@@ -135,9 +135,9 @@ TEST(Command, HelpAndVersionGoToStandardOutput) {
 TEST(Command, BadArgumentsExitWith2AndWriteNothing) {
     TempDir dir;
     const std::string path = dir / "out.ms3d";
-    const std::vector<std::vector<std::string>> runs = {
-        {"--bogus", path}, {}, {path, path, path}, {"--animation", path}, {"--materials", path},
-        {"--animation", "--geometry", path}};
+    const std::vector<std::vector<std::string>> runs = {{"--bogus", path},     {},
+                                                        {path, path, path},    {"--animation", path},
+                                                        {"--materials", path}, {"--animation", "--geometry", path}};
     for (const auto& args : runs) {
         const CommandRun run = RunCommand(args);
         EXPECT_EQ(run.status, kExitBadArguments);
@@ -212,13 +212,13 @@ TEST(Command, ControlCharactersInNamesAreShownAsEscapes) {
 
     const CommandRun run = RunCommand({"--all", input, dir / "out.ms3d"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
-    EXPECT_NE(run.err.find("\nms3dexport: warning: texture 't\\x1B]0;x.png' not found;"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("\nms3dexport: warning: texture 't\\x1B]0;x.png' not found;"), std::string::npos) << run.err;
     const CommandRun info = RunCommand({"--info", input});
     EXPECT_NE(info.out.find("   Evil\\x0Ams3dexport: warning: forge  "), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("   Red\\x07  t\\x1B]0;x.png\n"), std::string::npos) << info.out;
     const CommandRun missing = RunCommand({"--info", dir / "a\nb\x1b[1m.glb"});
-    EXPECT_EQ(missing.err, "ms3dexport: cannot read '" + dir.Path() + "/a\\x0Ab\\x1B[1m.glb': No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "ms3dexport: cannot read '" + dir.Path() + "/a\\x0Ab\\x1B[1m.glb': No such file or directory\n");
     const CommandRun bad = RunCommand({"--bogus\r\x1b[A", dir / "out.ms3d"});
     EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "ms3dexport: unknown option '--bogus\\x0D\\x1B[A'");
 

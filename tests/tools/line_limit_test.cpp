@@ -49,7 +49,9 @@ TEST(LineLimit, TheStreamFitsEveryLineAndPassesTheLastOnAtTheEnd) {
     {
         LineLimit limit(target);
         std::ostream out(&limit);
-        out << std::string(500, 'a') << '\n' << "short\n" << "no break";
+        out << std::string(500, 'a') << '\n'
+            << "short\n"
+            << "no break";
     }
     EXPECT_EQ(target.str(), std::string(297, 'a') + "...\nshort\nno break");
 }

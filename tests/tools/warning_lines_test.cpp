@@ -19,15 +19,14 @@ TEST(WarningLines, AssimpsWarningsOfOneKindBecomeOneLineWhereTheFirstStood) {
         "assimp: Unknown data object in frame",
         "texture 'x.png' not found; the file names it all the same",
     };
-    EXPECT_EQ(WarningLines(warnings, false),
-              (std::vector<std::string>{
-                  "assimp: 3 warnings like \"Face 12 is not parallel to its plane\"",
-                  "mesh 'a' left out: its positions are not finite",
-                  "assimp: Collada: No material for 'Box001' in <Box001-lib>",
-                  "assimp: Collada: No material for 'Lid' in <Lid-lib>",
-                  "assimp: Unknown data object in frame",
-                  "texture 'x.png' not found; the file names it all the same",
-              }));
+    EXPECT_EQ(WarningLines(warnings, false), (std::vector<std::string>{
+                                                 "assimp: 3 warnings like \"Face 12 is not parallel to its plane\"",
+                                                 "mesh 'a' left out: its positions are not finite",
+                                                 "assimp: Collada: No material for 'Box001' in <Box001-lib>",
+                                                 "assimp: Collada: No material for 'Lid' in <Lid-lib>",
+                                                 "assimp: Unknown data object in frame",
+                                                 "texture 'x.png' not found; the file names it all the same",
+                                             }));
     EXPECT_EQ(WarningLines(warnings, true), warnings);
 }
 

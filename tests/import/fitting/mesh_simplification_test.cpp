@@ -83,7 +83,7 @@ ImportedScene SceneOf(std::vector<ImportedMesh> meshes, const std::vector<std::u
 bool SameBits(const SourceVec3& a, const SourceVec3& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
 
 TEST(MeshBudget, CountsEveryUseAndWeldsAsTheHostMesh) {
-    ImportedMesh sheet = Sheet(2, 1); // 9 vertices, 8 triangles
+    ImportedMesh sheet = Sheet(2, 1);    // 9 vertices, 8 triangles
     ImportedMesh soup = Unshared(sheet); // 24 corners, welded into 9
     // A twin of vertex 4 across a UV seam welds into it; one bound to
     // another bone stays a vertex of its own.

@@ -108,18 +108,19 @@ TEST(SurfaceDeviation, NearestTriangleAnywhereInTheGrid) {
         float x, y, z;
         double distance;
     } cases[] = {
-        {0.2f, 0.2f, 0.5f, 0.5},          // above the face
-        {2, 0, 0, 1},                     // beyond a corner
-        {-1, -1, 0, std::sqrt(2.0)},      // beyond the other corner
-        {0.5f, 0.5f, 0, 0},               // on an edge
-        {0.2f, -3, 0, 3},                 // beyond an edge
-        {0.2f, 0.2f, 7, 7},               // far above
+        {0.2f, 0.2f, 0.5f, 0.5},     // above the face
+        {2, 0, 0, 1},                // beyond a corner
+        {-1, -1, 0, std::sqrt(2.0)}, // beyond the other corner
+        {0.5f, 0.5f, 0, 0},          // on an edge
+        {0.2f, -3, 0, 3},            // beyond an edge
+        {0.2f, 0.2f, 7, 7},          // far above
     };
     for (const auto& c : cases) {
         std::vector<float> withPoint = positions;
         withPoint.insert(withPoint.end(), {c.x, c.y, c.z});
         const std::uint32_t point = static_cast<std::uint32_t>(withPoint.size() / 3 - 1);
-        EXPECT_NEAR(LargestDistance(withPoint, {point}, triangles), c.distance, 1e-6) << c.x << " " << c.y << " " << c.z;
+        EXPECT_NEAR(LargestDistance(withPoint, {point}, triangles), c.distance, 1e-6)
+            << c.x << " " << c.y << " " << c.z;
     }
 }
 

@@ -63,8 +63,8 @@ TEST(MirroredNode, BoxFacesStayOutward) {
         const Vec3 a = file.vertices[t.vertexIndices[0]].position;
         const Vec3 b = file.vertices[t.vertexIndices[1]].position;
         const Vec3 c = file.vertices[t.vertexIndices[2]].position;
-        const Vec3 outward = Minus({(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3, (a[2] + b[2] + c[2]) / 3},
-                                   centre);
+        const Vec3 outward =
+            Minus({(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3, (a[2] + b[2] + c[2]) / 3}, centre);
         EXPECT_GT(Dot(Cross(Minus(b, a), Minus(c, a)), outward), 0.0f);
         for (int k = 0; k < 3; ++k)
             EXPECT_GT(Dot(t.normals[k], Minus(file.vertices[t.vertexIndices[k]].position, centre)), 0.0f);
@@ -115,8 +115,7 @@ TEST(HostScene, NodesMeshesDummiesAndNames) {
     source.meshes = {Quad("a"), Quad("b"), Quad("nan"), Quad("points")};
     source.meshes[2].positions[0][0] = std::numeric_limits<float>::quiet_NaN();
     source.meshes[3].triangles.clear();
-    source.nodes = {Node("Root", -1), Node("Two", 0, {0, 1}), Node("Cam", 0), Node("", 2, {0}),
-                    Node("Bad", 0, {2, 3})};
+    source.nodes = {Node("Root", -1), Node("Two", 0, {0, 1}), Node("Cam", 0), Node("", 2, {0}), Node("Bad", 0, {2, 3})};
     source.nodes[2].cameraOrLight = true;
     MemScene scene;
     const HostSceneSummary summary = BuildHostScene(source, scene);

@@ -29,7 +29,9 @@ const CommentCase kComments[] = {
      "/in/a\nb\tc\x7f.fbx",
      {{"'x\ry\n'", 0, 9}},
      "Source: a b c .fbx\nclip 'x y ': frames 0-9"},
-    {"OtherBytesStay", "/in/\xc3\xa4 \x80.x", {{"'\xe2\x82\xac'", 3, 4}},
+    {"OtherBytesStay",
+     "/in/\xc3\xa4 \x80.x",
+     {{"'\xe2\x82\xac'", 3, 4}},
      "Source: \xc3\xa4 \x80.x\nclip '\xe2\x82\xac': frames 3-4"},
 };
 

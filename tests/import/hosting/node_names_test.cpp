@@ -33,10 +33,20 @@ TEST(NodeNames, FirstFreeSuffixAmongNamesTakenInBetween) {
     NodeNames names;
     const std::string x31(31, 'x');
     const std::vector<std::pair<std::string, std::string>> wantedAndGiven = {
-        {"a", "a"},     {"a_3", "a_3"},   {"a", "a_2"},     {"a", "a_4"},   {"a_5", "a_5"},
-        {"a", "a_6"},   {"a_2", "a_2_2"}, {"a_7", "a_7"},   {"a", "a_8"},   {x31, x31},
-        {x31, std::string(29, 'x') + "_2"}, {std::string(29, 'x') + "_4", std::string(29, 'x') + "_4"},
-        {x31, std::string(29, 'x') + "_3"}, {x31, std::string(29, 'x') + "_5"},
+        {"a", "a"},
+        {"a_3", "a_3"},
+        {"a", "a_2"},
+        {"a", "a_4"},
+        {"a_5", "a_5"},
+        {"a", "a_6"},
+        {"a_2", "a_2_2"},
+        {"a_7", "a_7"},
+        {"a", "a_8"},
+        {x31, x31},
+        {x31, std::string(29, 'x') + "_2"},
+        {std::string(29, 'x') + "_4", std::string(29, 'x') + "_4"},
+        {x31, std::string(29, 'x') + "_3"},
+        {x31, std::string(29, 'x') + "_5"},
     };
     for (const auto& [wanted, given] : wantedAndGiven)
         EXPECT_EQ(names.Take(wanted, "Node"), given) << wanted;

@@ -55,7 +55,8 @@ aiMesh* SkinnedMesh(std::vector<aiBone*> bones) {
     return mesh;
 }
 
-template <class Key> Key* Keys(const std::vector<Key>& keys) {
+template <class Key>
+Key* Keys(const std::vector<Key>& keys) {
     Key* array = new Key[keys.size()];
     for (std::size_t k = 0; k < keys.size(); ++k)
         array[k] = keys[k];
@@ -104,8 +105,8 @@ ImportedScene ReadNodes(std::size_t meshes, std::size_t clips) {
 TEST(AnimationReading, SkinBonesKeepOffsetWeightsAndTheirNode) {
     SourceScene source;
     const aiMatrix4x4 offset(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1);
-    source.Meshes({SkinnedMesh(
-        {Bone("Hip", offset, {{0, 0.25f}, {2, kNaN}, {9, -1}}), Bone("Ghost", aiMatrix4x4(), {{1, 1}})})});
+    source.Meshes(
+        {SkinnedMesh({Bone("Hip", offset, {{0, 0.25f}, {2, kNaN}, {9, -1}}), Bone("Ghost", aiMatrix4x4(), {{1, 1}})})});
     ImportedScene scene = ReadNodes(1, 0);
     ReadSkinsAndChannels(source.scene, scene);
     ASSERT_EQ(scene.meshes[0].skin.size(), 2u);
@@ -129,12 +130,11 @@ TEST(AnimationReading, SkinBonesKeepOffsetWeightsAndTheirNode) {
 // order kept; keys past the clip's end stay.
 TEST(AnimationReading, KeysInSecondsInTimeOrder) {
     SourceScene source;
-    source.Animations(
-        {Animation(10, 20,
-                   {Channel("Hip", {{40, {1, 0, 0}}, {5, {2, 0, 0}}, {5, {3, 0, 0}}},
-                            {{10, aiQuaternion(0.5f, 0.5f, 0.5f, 0.5f)}, {0, aiQuaternion(1, 0, 0, 0)}},
-                            {{0, {2, 3, 4}}})}),
-         Animation(0, 50, {Channel("Hip", {{50, {0, 0, 1}}})})});
+    source.Animations({Animation(10, 20,
+                                 {Channel("Hip", {{40, {1, 0, 0}}, {5, {2, 0, 0}}, {5, {3, 0, 0}}},
+                                          {{10, aiQuaternion(0.5f, 0.5f, 0.5f, 0.5f)}, {0, aiQuaternion(1, 0, 0, 0)}},
+                                          {{0, {2, 3, 4}}})}),
+                       Animation(0, 50, {Channel("Hip", {{50, {0, 0, 1}}})})});
     ImportedScene scene = ReadNodes(0, 2);
     ReadSkinsAndChannels(source.scene, scene);
     ASSERT_EQ(scene.clips[0].channels.size(), 1u);

@@ -97,8 +97,7 @@ TEST(EmbeddedTextures, RawTexelsBecomeAPngOfTheSamePixels) {
     const EmbeddedTexture out = ExtractEmbeddedTexture(texture, "s", 1);
     EXPECT_EQ(out.fileName, "s_1.png");
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(out.bytes.data(), static_cast<int>(out.bytes.size()), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(out.bytes.data(), static_cast<int>(out.bytes.size()), &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);

@@ -24,9 +24,9 @@ ImportedNode NodeAt(const std::string& name, float x, std::vector<std::uint32_t>
 TEST(NodesByName, ABoneIsTheNodeItsBindPoseCarriesToTheFirstNodeOfTheMesh) {
     ImportedScene scene;
     scene.nodes.push_back(ImportedNode{"root", -1, SourceMatrix{}, {}, false});
-    scene.nodes.push_back(NodeAt("Bone", 1));         // 1
-    scene.nodes.push_back(NodeAt("holder", 0, {0}));  // 2: mesh 0 first
-    scene.nodes.push_back(NodeAt("Bone", 5));         // 3
+    scene.nodes.push_back(NodeAt("Bone", 1));          // 1
+    scene.nodes.push_back(NodeAt("holder", 0, {0}));   // 2: mesh 0 first
+    scene.nodes.push_back(NodeAt("Bone", 5));          // 3
     scene.nodes.push_back(NodeAt("other", 8, {1, 0})); // 4: mesh 1 first, mesh 0 again
     const NodesByName nodes(scene);
     // The bone 3 in front of its node: the bone at 1 puts the mesh at 4, the

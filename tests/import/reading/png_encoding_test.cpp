@@ -9,8 +9,8 @@
 #include "import/reading/png_encoding.h"
 
 TEST(PngEncoding, PngFromRawPixelsDecodesToThem) {
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40,
-                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0,  255, 0,  10, 20, 30, 40,
+                                            1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11,  12, 13, 14, 15, 16};
     const std::vector<std::uint8_t> png = EncodePng(4, 2, rgba);
     ASSERT_FALSE(png.empty());
     int w = 0, h = 0, channels = 0;

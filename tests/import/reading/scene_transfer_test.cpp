@@ -45,8 +45,7 @@ TEST(SceneTransfer, RoundTripsAndRefusesCutMessages) {
 
     for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
         ImportedScene partial;
-        EXPECT_FALSE(DeserializeScene(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut), partial))
-            << cut;
+        EXPECT_FALSE(DeserializeScene(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut), partial)) << cut;
     }
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);

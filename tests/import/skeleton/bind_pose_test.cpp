@@ -41,8 +41,8 @@ ImportedMesh Skin(const std::string& name, std::vector<ImportedSkinBone> bones) 
 // y 2), Foot under the knee; Prop, no bone, at x 7.
 ImportedScene Legs() {
     ImportedScene scene;
-    scene.nodes = {At("Root", -1, Affine{}),          At("Body", 0, Translated(0, 0, 5), {0}),
-                   At("Hip", 0, Translated(0, 1, 0)), At("Knee", 2, Translated(0, 1, 0)),
+    scene.nodes = {At("Root", -1, Affine{}),           At("Body", 0, Translated(0, 0, 5), {0}),
+                   At("Hip", 0, Translated(0, 1, 0)),  At("Knee", 2, Translated(0, 1, 0)),
                    At("Foot", 3, Translated(0, 1, 0)), At("Prop", 0, Translated(7, 0, 0))};
     return scene;
 }
@@ -90,7 +90,7 @@ TEST(BindPose, KeepsTheScaleOfTheBind) {
 
 struct UnusableBind {
     const char* name;
-    float entry; // every entry of the knee's offset matrix
+    float entry;  // every entry of the knee's offset matrix
     float scaleX; // or, where entry is 1, the x scale of an otherwise identity one
 };
 
@@ -154,8 +154,9 @@ TEST(BindPose, WithoutSkinsEveryNodeRestsAtItsOwnTransform) {
     ImportedScene scene = Legs();
     scene.meshes = {Quad("Plain")};
     const BindPose pose = FindBindPose(scene);
-    const Affine expected[] = {Affine{},           Translated(0, 0, 5), Translated(0, 1, 0),
-                               Translated(0, 2, 0), Translated(0, 3, 0), Translated(7, 0, 0)};
+    const Affine expected[] = {
+        Affine{},           Translated(0, 0, 5), Translated(0, 1, 0), Translated(0, 2, 0), Translated(0, 3, 0),
+        Translated(7, 0, 0)};
     for (std::size_t n = 0; n < 6; ++n)
         EXPECT_TRUE(NearAffine(pose.world[n], expected[n])) << scene.nodes[n].name;
 }

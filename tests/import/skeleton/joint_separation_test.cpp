@@ -17,7 +17,7 @@ enum Node { kRoot, kStill, kTurning, kSliding, kNodes };
 
 struct SeparationCase {
     const char* name;
-    bool stillIsKeyed;    // the bone under the others has keys of its own
+    bool stillIsKeyed;     // the bone under the others has keys of its own
     bool childrenAreKeyed; // the bones on it turn and slide
     bool stillHasMesh;
     int moved; // the node set aside, or -1
@@ -180,9 +180,11 @@ TEST(JointFusion, AnEmptyMovingNodeFusesIntoItsTurningChild) {
     const BoneChoice choice = ChooseBones(scene, is.World(0, 0));
     EXPECT_FALSE(choice.nodes[1].bone);
     EXPECT_TRUE(choice.nodes[2].ownJoint);
-    EXPECT_EQ(SeparationNotes(separation).front().rfind("1 node that carries nothing of its own sits where its only "
-                                                        "child does",
-                                                        0),
+    EXPECT_EQ(SeparationNotes(separation)
+                  .front()
+                  .rfind("1 node that carries nothing of its own sits where its only "
+                         "child does",
+                         0),
               0u);
 
     // Both turning: the product would not play as the two do between keys,

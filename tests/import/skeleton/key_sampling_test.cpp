@@ -83,7 +83,8 @@ struct MergedChain {
     }
 };
 
-template <class Key> std::vector<double> TimesOf(const std::vector<Key>& keys) {
+template <class Key>
+std::vector<double> TimesOf(const std::vector<Key>& keys) {
     std::vector<double> times;
     for (const Key& key : keys)
         times.push_back(key.seconds);

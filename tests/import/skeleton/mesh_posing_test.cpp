@@ -17,8 +17,8 @@ namespace {
 // Hand, holding mesh 1; Shelf (5) under Root, holding mesh 2.
 ImportedScene Figure() {
     ImportedScene scene;
-    scene.nodes = {Node("Root", -1), Node("Arm", 0), Node("Hand", 1), Node("Body", 0, {0}), Node("Cup", 2, {1}),
-                   Node("Shelf", 0, {2})};
+    scene.nodes = {Node("Root", -1),     Node("Arm", 0),      Node("Hand", 1),
+                   Node("Body", 0, {0}), Node("Cup", 2, {1}), Node("Shelf", 0, {2})};
     scene.meshes = {Quad("Skin"), Quad("Cup"), Quad("Shelf")};
     return scene;
 }
@@ -72,11 +72,11 @@ TEST(MeshPosing, SkinnedVerticesBlendTheirBonesRestsWithNormalisedWeights) {
     // Arm: (x + 10, y, z - 1); Hand: turned a quarter about z, doubled, at x 20.
     const Vec3d byArm = Apply(rest[1] * Translated(0, 0, -1), {1, 0, 0});
     const Vec3d byHand = Apply(rest[2], {1, 0, 0});
-    const Vec3d expected[4] = {{10, 0, -1},
-                               {0.25 * byArm[0] + 0.75 * byHand[0], 0.25 * byArm[1] + 0.75 * byHand[1],
-                                0.25 * byArm[2] + 0.75 * byHand[2]},
-                               {1, 1, 7},
-                               {0, 1, 7}};
+    const Vec3d expected[4] = {
+        {10, 0, -1},
+        {0.25 * byArm[0] + 0.75 * byHand[0], 0.25 * byArm[1] + 0.75 * byHand[1], 0.25 * byArm[2] + 0.75 * byHand[2]},
+        {1, 1, 7},
+        {0, 1, 7}};
     for (std::size_t v = 0; v < 4; ++v)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(skin->worldPositions[v][c], expected[v][c], 1e-12) << v << " " << c;

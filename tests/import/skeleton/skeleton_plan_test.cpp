@@ -33,9 +33,7 @@ const double kPi = 3.14159265358979323846;
 
 // Source (x, y, z) to host (x, -z, y), as host rows: the exporter's own turn
 // undoes it.
-Matrix3 SourceToHost() {
-    return Matrix3(Point3(1, 0, 0), Point3(0, 0, 1), Point3(0, -1, 0), Point3(0, 0, 0));
-}
+Matrix3 SourceToHost() { return Matrix3(Point3(1, 0, 0), Point3(0, 0, 1), Point3(0, -1, 0), Point3(0, 0, 0)); }
 
 Quatd AxisAngle(int axis, double angle) {
     Quatd q;
@@ -148,8 +146,8 @@ void BuildHost(const ImportedScene& source, const SkeletonPlan& plan, int fps, M
         std::vector<std::uint32_t> sourceVertex;
         for (std::size_t v = 0; v < planned.worldPositions.size(); ++v) {
             const Vec3d& p = planned.worldPositions[v];
-            host.verts[v] = Point3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) *
-                            SourceToHost();
+            host.verts[v] =
+                Point3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) * SourceToHost();
             sourceVertex.push_back(static_cast<std::uint32_t>(v));
         }
         host.setNumFaces(static_cast<int>(mesh.triangles.size()));
@@ -191,8 +189,8 @@ protected:
                                                      << file.linear()(r, c) << ", source " << source.m[r][c];
         }
         if (std::fabs(file.translation()(r) - source.m[r][3]) > positionTolerance)
-            return ::testing::AssertionFailure() << "position " << r << ": file " << file.translation()(r)
-                                                 << ", source " << source.m[r][3];
+            return ::testing::AssertionFailure()
+                   << "position " << r << ": file " << file.translation()(r) << ", source " << source.m[r][3];
     }
     return ::testing::AssertionSuccess();
 }
@@ -200,8 +198,7 @@ protected:
 // Every joint named after a source node, at every key time of the file and
 // halfway between, both ways readers play keys, against the source posed
 // at that time of the clip placed there.
-void ExpectJointsFollowSource(const Ms3dFile& file, const ImportedScene& source, const SkeletonPlan& plan,
-                              int fps) {
+void ExpectJointsFollowSource(const Ms3dFile& file, const ImportedScene& source, const SkeletonPlan& plan, int fps) {
     const SourcePose pose(source);
     std::vector<double> times = FileKeySeconds(file);
     ASSERT_FALSE(times.empty());
@@ -335,8 +332,8 @@ TEST_F(SkeletonPlanExport, VerticesRestAtTheBindPoseAndTheFirstKeyPosesThem) {
 TEST_F(SkeletonPlanExport, AJointRestsWhereTheFirstSkinBindsIt) {
     ImportedScene source = WalkingScene();
     // Spine was bound bent; its own transform, which no clip keys, is straight.
-    const Affine spineBind = ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
-                             ComposeTRS({0, 0.5, 0}, AxisAngle(0, 0.3), {1, 1, 1});
+    const Affine spineBind =
+        ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) * ComposeTRS({0, 0.5, 0}, AxisAngle(0, 0.3), {1, 1, 1});
     const Affine spineOffset = Inverse(spineBind);
     ImportedSkinBone& spineBone = source.meshes[0].skin[1];
     for (int r = 0; r < 3; ++r)
@@ -347,8 +344,8 @@ TEST_F(SkeletonPlanExport, AJointRestsWhereTheFirstSkinBindsIt) {
     ImportedMesh second = source.meshes[0];
     second.name = "Arm";
     second.skin = {source.meshes[0].skin[1]};
-    const Affine straight = Inverse(ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) *
-                                    ComposeTRS({0, 0.5, 0}, Quatd{}, {1, 1, 1}));
+    const Affine straight =
+        Inverse(ComposeTRS({0, 1, 0}, AxisAngle(1, kPi / 2), {1, 1, 1}) * ComposeTRS({0, 0.5, 0}, Quatd{}, {1, 1, 1}));
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             second.skin[0].meshToBone[static_cast<std::size_t>(r * 4 + c)] = static_cast<float>(straight.m[r][c]);
@@ -489,7 +486,8 @@ TEST(SkeletonPlan, ABoneWhoseParentMergedIntoAnotherKeepsItsWorldMotion) {
     const PlannedBone& footBone = plan.bones[static_cast<std::size_t>(plan.boneOfNode[static_cast<std::size_t>(foot)])];
     EXPECT_EQ(footBone.rotationKeyTimes, (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(footBone.positionKeyTimes, (std::vector<double>{0, 0.5, 1}));
-    EXPECT_TRUE(plan.bones[static_cast<std::size_t>(plan.boneOfNode[static_cast<std::size_t>(hip)])].rotationKeyTimes.empty());
+    EXPECT_TRUE(
+        plan.bones[static_cast<std::size_t>(plan.boneOfNode[static_cast<std::size_t>(hip)])].rotationKeyTimes.empty());
 }
 
 TEST(SkeletonPlan, WeightsThatAreNotNumbersNegativeOrNameNoNodeAreDroppedAndCounted) {
@@ -561,7 +559,8 @@ TEST(SkeletonPlan, ScaleKeysThatChangeABoneAreCountedForTheNote) {
     const std::string percent = std::to_string(static_cast<int>(std::lround(50 / plan.modelSize)));
     EXPECT_EQ(SkeletonNotes(plan, source).back(),
               "the clips scale bone 'Spine'; the file has no scale keys, so the scaling is left out: the model lies "
-              "up to " + percent + "% of its size off the source, at 'Spine'");
+              "up to " +
+                  percent + "% of its size off the source, at 'Spine'");
 }
 
 } // namespace

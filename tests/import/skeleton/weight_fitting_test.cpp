@@ -126,8 +126,8 @@ TEST(WeightFitting, TheFitFollowsTheSourcesBlendWhereTheStrongestFourCannot) {
     EXPECT_TRUE(hasMover);
     const std::vector<double> source = BlendedX(fan, kSix);
     EXPECT_LT(SquaredDistance(BlendedX(fan, kept), source), 1e-6);
-    const std::vector<PlannedWeight> strongest = {{2, 0.3f / 0.9f}, {3, 0.25f / 0.9f}, {4, 0.2f / 0.9f},
-                                                  {5, 0.15f / 0.9f}};
+    const std::vector<PlannedWeight> strongest = {
+        {2, 0.3f / 0.9f}, {3, 0.25f / 0.9f}, {4, 0.2f / 0.9f}, {5, 0.15f / 0.9f}};
     EXPECT_GT(SquaredDistance(BlendedX(fan, strongest), source), 1.0);
 }
 
@@ -149,8 +149,8 @@ TEST(WeightFitting, OnlyTheSixStrongestAreCandidates) {
 // Whichever bone moves, the fit never lands farther from the source than the
 // four strongest scaled up to the whole.
 TEST(WeightFitting, NeverFartherThanTheStrongestFour) {
-    const std::vector<PlannedWeight> strongest = {{2, 0.3f / 0.9f}, {3, 0.25f / 0.9f}, {4, 0.2f / 0.9f},
-                                                  {5, 0.15f / 0.9f}};
+    const std::vector<PlannedWeight> strongest = {
+        {2, 0.3f / 0.9f}, {3, 0.25f / 0.9f}, {4, 0.2f / 0.9f}, {5, 0.15f / 0.9f}};
     for (std::int32_t mover = 1; mover <= 6; ++mover) {
         const Fan fan(mover);
         std::vector<PlannedMesh> meshes = {Weighted({kSix})};

@@ -32,9 +32,23 @@ std::vector<std::uint8_t> Material(const std::string& texture) {
 // The file up to the end of its materials: two vertices, one triangle, two
 // groups (one of two triangle indices, one of none), then the materials.
 std::vector<std::uint8_t> FileUpToMaterials(const std::vector<std::string>& textures) {
-    std::vector<std::uint8_t> bytes = Concat({Ascii("MS3D000000"), Le32(4), Le16(2), Zeros(2 * 15), Le16(1),
-                                              Zeros(70), Le16(2), Zeros(1), Field("g1", 32), Le16(2), Le16(0),
-                                              Le16(0), {0}, Zeros(1), Field("g2", 32), Le16(0), {0xff}});
+    std::vector<std::uint8_t> bytes = Concat({Ascii("MS3D000000"),
+                                              Le32(4),
+                                              Le16(2),
+                                              Zeros(2 * 15),
+                                              Le16(1),
+                                              Zeros(70),
+                                              Le16(2),
+                                              Zeros(1),
+                                              Field("g1", 32),
+                                              Le16(2),
+                                              Le16(0),
+                                              Le16(0),
+                                              {0},
+                                              Zeros(1),
+                                              Field("g2", 32),
+                                              Le16(0),
+                                              {0xff}});
     bytes = Concat({bytes, Le16(static_cast<std::uint16_t>(textures.size()))});
     for (const std::string& texture : textures)
         bytes = Concat({bytes, Material(texture)});
