@@ -15,7 +15,12 @@
 // Mesa's off-screen renderer, which draws the preview, keeps each kind of
 // framebuffer it has made, and its screen, for the rest of the process, to
 // reuse for later contexts, and never frees them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+// (The sanitizer's runtime asks for these reserved names.)
+extern "C" const char* __lsan_default_suppressions() { // NOLINT(bugprone-reserved-identifier)
+    return "leak:libOSMesa.so\n";
+}
 // Said once here, not in a table on every run's standard error.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() { // NOLINT(bugprone-reserved-identifier)
+    return "print_suppressions=0";
+}
 #endif
