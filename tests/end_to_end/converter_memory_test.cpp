@@ -12,22 +12,11 @@
 #include <unistd.h>
 
 #include "support/program_run.h"
+#include "support/address_sanitizer.h"
 #include "support/test_support.h"
 #include "tools/export_command.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-const bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kAddressSanitizer = true;
-#else
-const bool kAddressSanitizer = false;
-#endif
-#else
-const bool kAddressSanitizer = false;
-#endif
 
 std::uint64_t AddressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");

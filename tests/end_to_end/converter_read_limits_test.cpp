@@ -26,12 +26,6 @@
 
 namespace {
 
-#if defined(MS3D_ADDRESS_SANITIZER)
-const bool kAddressSanitizer = true;
-#else
-const bool kAddressSanitizer = false;
-#endif
-
 const std::string kWuson = std::string(MS3D_MODELS_DIR) + "/x/Testwuson.X";
 
 // Readers for the child, standing in for assimp.

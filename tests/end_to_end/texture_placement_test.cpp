@@ -26,22 +26,11 @@
 #include "import/textures/texture_placement.h"
 #include "support/ms3d_file_reader.h"
 #include "support/program_run.h"
+#include "support/address_sanitizer.h"
 #include "support/test_support.h"
 #include "tools/export_command.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-const bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kAddressSanitizer = true;
-#else
-const bool kAddressSanitizer = false;
-#endif
-#else
-const bool kAddressSanitizer = false;
-#endif
 
 ImportedScene Textured(const std::vector<std::string>& textures) {
     ImportedScene scene;

@@ -1,5 +1,6 @@
-// MS3D_ADDRESS_SANITIZER is defined when AddressSanitizer instruments the
-// build: gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+// MS3D_ADDRESS_SANITIZER is defined, and kAddressSanitizer true, when
+// AddressSanitizer instruments the build: gcc says so with
+// __SANITIZE_ADDRESS__, clang with __has_feature.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -8,4 +9,10 @@
 #if __has_feature(address_sanitizer)
 #define MS3D_ADDRESS_SANITIZER 1
 #endif
+#endif
+
+#if defined(MS3D_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
 #endif
