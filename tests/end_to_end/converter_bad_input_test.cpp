@@ -13,13 +13,12 @@
 #include <unistd.h>
 
 #include "import/reading/isolated_reading.h"
+#include "support/shared_models.h"
 #include "support/ms3d_file_reader.h"
 #include "support/test_support.h"
 #include "tools/export_command.h"
 
 namespace {
-
-const std::string kModels = MS3D_MODELS_DIR;
 
 struct CommandRun {
     int status;
@@ -180,20 +179,9 @@ TEST(BadInput, MissingEmptyAndUnreadableInputs) {
 // either converts (some text formats stay readable when cut) into a file
 // assimp opens, or is refused in the usual words; none crashes the program.
 TEST(BadInput, TruncatedCopiesOfEveryFixtureNeverCrash) {
-    const char* const fixtures[] = {
-        "gltf/BoxTextured.glb",
-        "gltf/simple_skin.gltf",
-        "gltf/quad_skin.glb",
-        "fbx/spider.fbx",
-        "fbx/animation_with_skeleton.fbx",
-        "x/anim_test.x",
-        "x/Testwuson.X",
-        "b3d/WusonBlitz.b3d",
-        "md5/SimpleCube.md5mesh",
-    };
     const double cuts[] = {0.0, 0.1, 0.5, 0.9, 0.999};
     TempDir dir;
-    for (const char* fixture : fixtures) {
+    for (const std::string& fixture : kFirstModels) {
         const std::string source = kModels + "/" + fixture;
         const std::vector<std::uint8_t> bytes = ReadFileBytes(source);
         const std::string name = source.substr(source.find_last_of('/') + 1);

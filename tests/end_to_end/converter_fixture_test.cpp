@@ -17,26 +17,13 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "support/shared_models.h"
 #include "support/ms3d_file_reader.h"
 #include "support/source_animation.h"
 #include "support/test_support.h"
 #include "tools/export_command.h"
 
 namespace {
-
-const std::string kModels = MS3D_MODELS_DIR;
-
-const char* const kFixtures[] = {
-    "gltf/BoxTextured.glb",
-    "gltf/simple_skin.gltf",
-    "gltf/quad_skin.glb",
-    "fbx/spider.fbx",
-    "fbx/animation_with_skeleton.fbx",
-    "x/anim_test.x",
-    "x/Testwuson.X",
-    "b3d/WusonBlitz.b3d",
-    "md5/SimpleCube.md5mesh",
-};
 
 using V3 = std::array<double, 3>;
 using V2 = std::array<double, 2>;
@@ -191,7 +178,7 @@ double ModelSize(const std::vector<PlacedMesh>& meshes) {
     return std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
 }
 
-class ConverterFixture : public ::testing::TestWithParam<const char*> {};
+class ConverterFixture : public ::testing::TestWithParam<std::string> {};
 
 } // namespace
 
@@ -292,8 +279,8 @@ TEST_P(ConverterFixture, FileShowsWhatTheSourceShows) {
     EXPECT_GE(normalsWithin5Degrees * 100, corners * percent) << normalsWithin5Degrees << " of " << corners;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ConverterFixture, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+INSTANTIATE_TEST_SUITE_P(Models, ConverterFixture, ::testing::ValuesIn(kFirstModels),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
                              return TestName(BareName(info.param));
                          });
 

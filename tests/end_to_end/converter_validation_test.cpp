@@ -13,6 +13,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "support/shared_models.h"
 #include "support/irrlicht_oracle.h"
 #include "support/ms3d_file_reader.h"
 #include "support/ms3d_joint_pose.h"
@@ -22,23 +23,9 @@
 
 namespace {
 
-const std::string kModels = MS3D_MODELS_DIR;
-
 TEST(ValidatingReaders, AcceptEveryFileWithJoints) {
-    const std::vector<std::string> models = {"gltf/BoxTextured.glb",
-                                             "gltf/simple_skin.gltf",
-                                             "gltf/quad_skin.glb",
-                                             "fbx/spider.fbx",
-                                             "fbx/animation_with_skeleton.fbx",
-                                             "x/anim_test.x",
-                                             "x/Testwuson.X",
-                                             "b3d/WusonBlitz.b3d",
-                                             "md5/SimpleCube.md5mesh",
-                                             "fbx/huesitos.fbx",
-                                             "dae/anims_with_full_rotations_between_keys.DAE",
-                                             "mdl/unnamed_bones.mdl"};
     std::size_t withJoints = 0, keyless = 0;
-    for (const std::string& model : models) {
+    for (const std::string& model : kSharedModels) {
         SCOPED_TRACE(model);
         TempDir dir;
         const ProgramRun run = RunProgram({kModels + "/" + model, dir / "out.ms3d"});
