@@ -52,13 +52,15 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
 }
 
 // How far the program says it set bones aside so that none is merged with
-// another ("... each was set at most D aside, ..."); 0 when it set none.
+// another ("... each was set at most D aside, ..." or, for one bone, "... it
+// was set D aside, ..."); 0 when it set none.
 double SetAside(const std::string& err) {
-    const std::string marker = "each was set at most ";
-    const std::size_t at = err.find(marker);
-    double distance = 0;
-    if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
-        return distance;
+    for (const std::string marker : {"each was set at most ", "it was set "}) {
+        const std::size_t at = err.find(marker);
+        double distance = 0;
+        if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
+            return distance;
+    }
     return 0;
 }
 
