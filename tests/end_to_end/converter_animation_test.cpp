@@ -125,6 +125,15 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     ASSERT_TRUE(file.read) << file.error;
     const double size = source.ModelSize();
     const double tolerance = 1e-4 * size;
+    // The diagonal of the model's box at rest, which the limits below are
+    // shares of.
+    double diagonal = 0;
+    {
+        Eigen::AlignedBox3d box;
+        for (const SourceVertex& v : source.Vertices(-1, 0))
+            box.extend(Vec(v.position));
+        diagonal = box.isEmpty() ? size : box.diagonal().norm();
+    }
     const double fps = file.framesPerSecond;
 
     // Where each file time lies in the source: the clip placed there and the
@@ -197,6 +206,8 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     // bones set aside so that none is merged with another are at most as far
     // off as the program says.
     const double setAside = SetAside(run.err);
+    // Set aside no farther than half the limit of a thousandth of the diagonal.
+    EXPECT_LE(setAside, 5e-4 * diagonal) << run.err;
     auto jointTolerance = [&](const std::string&) { return tolerance + setAside; };
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
@@ -231,7 +242,15 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     std::size_t blendedCount = 0, boundChecked = 0;
     double jointsOff[2] = {0, 0}, boundOff = 0; // at key times: rest then key, position added; bound vertices
     const std::vector<double> keySeconds = FileKeySeconds(file);
-    for (double seconds : keySeconds) {
+    // The file's key times and the source's, on the file's timeline.
+    std::vector<double> checkedSeconds = keySeconds;
+    for (std::size_t k = 0; k < clips.size(); ++k)
+        for (double t : source.KeySeconds(static_cast<unsigned>(clipOf[k])))
+            if (t <= source.ClipSeconds(static_cast<unsigned>(clipOf[k])))
+                checkedSeconds.push_back(clips[k].first / fps + t);
+    std::sort(checkedSeconds.begin(), checkedSeconds.end());
+    checkedSeconds.erase(std::unique(checkedSeconds.begin(), checkedSeconds.end()), checkedSeconds.end());
+    for (double seconds : checkedSeconds) {
         const SourceTime at = sourceTime(seconds);
         const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
         const std::vector<Eigen::Affine3d> added = JointWorlds(file, seconds, KeyConvention::PositionAdded);
@@ -297,9 +316,18 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
                                                   .norm());
         }
     }
+    // Joints and vertices within half the limit of a thousandth of the
+    // diagonal, the bones set aside included.
+    EXPECT_LE(std::max(jointsOff[0], jointsOff[1]), 5e-4 * diagonal);
+    EXPECT_LE(boundOff, 5e-4 * diagonal);
     std::cout << "[ figures  ] " << GetParam() << ": joints off at most " << jointsOff[0] / size << " (rest then key), "
               << jointsOff[1] / size << " (position added) of the model's size at key times, " << betweenOff / size
               << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
+    std::cout << "[ diagonal ] " << GetParam() << ": at " << checkedSeconds.size()
+              << " key times of the file and the source, joints off at most "
+              << 100 * std::max(jointsOff[0], jointsOff[1]) / diagonal << "%, fully bound vertices "
+              << 100 * boundOff / diagonal << "%, halfway between keys joints " << 100 * betweenOff / diagonal
+              << "% of the diagonal " << diagonal << "\n";
     std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
               << blendedCount << " blended or merged vertex poses, mean distance "
               << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
