@@ -396,23 +396,25 @@ TEST(MorphingClip, SaysOnceThatItsShapeChangesAreLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, AnimatedFixture,
-    ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"}, FixtureCase{"gltf/quad_skin.glb", "all"},
-                      FixtureCase{"fbx/animation_with_skeleton.fbx", "all"}, FixtureCase{"x/anim_test.x", "all"},
-                      FixtureCase{"x/Testwuson.X", "all"}, FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
-                      FixtureCase{"md5/SimpleCube.md5mesh", "all"},
-                      // An animated root: every BVH file's first joint.
-                      FixtureCase{"walk.bvh", "all", true}, FixtureCase{"animated_root.gltf", "all", true},
-                      // Two takes of a node with a pre-rotation and a pivot.
-                      FixtureCase{"pivot_takes.fbx", "all", true}, FixtureCase{"pivot_takes.fbx", "Nod", true},
-                      FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
-                      FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
-                      // Bones that share a place at time 0 and move, or bind, apart.
-                      FixtureCase{"fbx/huesitos.fbx", "all"},
-                      FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
-                      FixtureCase{"mdl/unnamed_bones.mdl", "all"}, FixtureCase{"zero_offset_joints.bvh", "all", true},
-                      FixtureCase{"nested_pivot_nodes.gltf", "all", true},
-                      FixtureCase{"split_transform_keys.gltf", "all", true},
-                      FixtureCase{"split_transform_empty_mover.gltf", "all", true},
-                      FixtureCase{"colocated_binds.gltf", "all", true}));
+    ::testing::Values(
+        FixtureCase{"gltf/simple_skin.gltf", "all"}, FixtureCase{"gltf/quad_skin.glb", "all"},
+        FixtureCase{"fbx/animation_with_skeleton.fbx", "all"}, FixtureCase{"x/anim_test.x", "all"},
+        FixtureCase{"x/Testwuson.X", "all"}, FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
+        FixtureCase{"md5/SimpleCube.md5mesh", "all"},
+        // An animated root: every BVH file's first joint.
+        FixtureCase{"walk.bvh", "all", true}, FixtureCase{"animated_root.gltf", "all", true},
+        // Two takes of a node with a pre-rotation and a pivot.
+        FixtureCase{"pivot_takes.fbx", "all", true}, FixtureCase{"pivot_takes.fbx", "Nod", true},
+        FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
+        FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
+        // Bones that share a place at time 0 and move, or bind, apart.
+        FixtureCase{"fbx/huesitos.fbx", "all"}, FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
+        FixtureCase{"mdl/unnamed_bones.mdl", "all"}, FixtureCase{"zero_offset_joints.bvh", "all", true},
+        FixtureCase{"nested_pivot_nodes.gltf", "all", true}, FixtureCase{"split_transform_keys.gltf", "all", true},
+        FixtureCase{"split_transform_empty_mover.gltf", "all", true}, FixtureCase{"colocated_binds.gltf", "all", true},
+        // Other animated fixtures: a turning camera's node, a clip that also
+        // morphs, two bones of one name.
+        FixtureCase{"camera_and_texture.gltf", "all", true}, FixtureCase{"morph_clip.gltf", "all", true},
+        FixtureCase{"same_named_bones.gltf", "all", true}));
 
 } // namespace

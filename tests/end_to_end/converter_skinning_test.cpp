@@ -67,7 +67,8 @@ struct SkinnedCase {
     const char* file; // in the shared models, or with ours in tests/data
     const char* clip; // --clip, or "" for the first
     bool ours = false;
-    bool rigid = false; // no skin: every vertex follows one joint, and the file holds no weights
+    bool rigid = false;      // no skin: every vertex follows one joint, and the file holds no weights
+    bool foldPivots = false; // the oracle reads with assimp's own pivot folding
 };
 
 std::ostream& operator<<(std::ostream& os, const SkinnedCase& c) { return os << c.file << " " << c.clip; }
@@ -107,7 +108,7 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
                                 : PublishedWeights(file, v);
     };
 
-    const SourceAnimation source(input);
+    const SourceAnimation source(input, GetParam().foldPivots);
     ASSERT_TRUE(source.Loaded());
     int clip = 0;
     for (unsigned c = 0; c < source.Clips(); ++c)
@@ -134,8 +135,14 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
     for (const IrrlichtVertex& vertex : irrlicht.vertices)
         irrlichtStandsFor.push_back(grid.Near(atBind, Vec(vertex.position), 1e-3 * diagonal));
 
-    const std::vector<double> times = FileKeySeconds(file);
+    // The file's key times and the source's (its clip starts at 0).
+    std::vector<double> times = FileKeySeconds(file);
     ASSERT_GT(times.size(), 1u);
+    for (double t : source.KeySeconds(static_cast<unsigned>(clip)))
+        if (t <= source.ClipSeconds(static_cast<unsigned>(clip)))
+            times.push_back(t);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
     const std::vector<std::vector<std::array<float, 3>>> irrlichtPoses = PoseWithIrrlicht(output, times);
     ASSERT_EQ(irrlichtPoses.size(), times.size());
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
@@ -237,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Meshes bound whole to animated nodes.
                       SkinnedCase{"dae/anims_with_full_rotations_between_keys.DAE", "", false, true},
                       SkinnedCase{"nested_pivot_nodes.gltf", "", true, true},
-                      SkinnedCase{"pivot_takes.fbx", "", true, true}));
+                      SkinnedCase{"pivot_takes.fbx", "", true, true}, SkinnedCase{"morph_clip.gltf", "", true, true},
+                      SkinnedCase{"camera_and_texture.gltf", "", true, true},
+                      SkinnedCase{"pre_rotation_takes.fbx", "", true, true, true}));
 
 } // namespace
