@@ -655,10 +655,11 @@ std::vector<std::string> SeparationNotes(const BoneSeparation& separation) {
     std::vector<std::string> notes;
     if (separation.fused > 0)
         notes.push_back(std::to_string(separation.fused) +
-                        (separation.fused == 1 ? " node that carries nothing of its own sits"
-                                               : " nodes that carry nothing of their own sit") +
-                        " where its only child does; each became one joint with its child, named after the child, "
-                        "which plays both motions");
+                        (separation.fused == 1 ? " node that carries nothing of its own sits where its only child "
+                                                 "does; it became one joint with the child"
+                                               : " nodes that carry nothing of their own sit where their only "
+                                                 "children do; each became one joint with its child") +
+                        ", named after the child, which plays both motions");
     if (separation.moved > 0)
         notes.push_back(std::to_string(separation.moved) +
                         (separation.moved == 1 ? " bone shares a place with another bone at time 0; it was set "

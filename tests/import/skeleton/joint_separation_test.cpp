@@ -215,8 +215,8 @@ TEST(JointFusion, AnEmptyMovingNodeFusesIntoItsTurningChild) {
     EXPECT_EQ(apart.moved, 1u);
 }
 
-// The note on bones set aside: one bone in the singular, and how far at
-// most in two significant digits, rounded up.
+// The notes on bones set aside: one bone in the singular, and how far at
+// most in two significant digits, rounded up; and on nodes fused.
 TEST(SeparationNotes, SayHowFarInTwoDigitsRoundedUp) {
     const struct {
         std::size_t moved;
@@ -230,6 +230,18 @@ TEST(SeparationNotes, SayHowFarInTwoDigitsRoundedUp) {
         {2, 12.34, "2 bones share a place with others at time 0; each was set at most 13 aside, "},
         {2, 345, "2 bones share a place with others at time 0; each was set at most 350 aside, "},
     };
+    // And the nodes fused, one or several.
+    BoneSeparation fused;
+    fused.fused = 1;
+    EXPECT_EQ(SeparationNotes(fused),
+              std::vector<std::string>{"1 node that carries nothing of its own sits where its only child does; it "
+                                       "became one joint with the child, named after the child, which plays both "
+                                       "motions"});
+    fused.fused = 2;
+    EXPECT_EQ(SeparationNotes(fused),
+              std::vector<std::string>{"2 nodes that carry nothing of their own sit where their only children do; "
+                                       "each became one joint with its child, named after the child, which plays "
+                                       "both motions"});
     for (const auto& c : cases) {
         BoneSeparation separation;
         separation.moved = c.moved;
