@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "host/max_types.h"
 #include "import/skeleton/bind_pose.h"
 #include "import/skeleton/bone_choice.h"
 #include "import/skeleton/mesh_posing.h"
@@ -20,9 +21,12 @@ namespace {
 
 using NodeIndex = std::int32_t;
 
-// A bone moved aside keeps at least this much room from every other bone at
-// time 0: clear of the merge distance with room for float rounding.
-const double kClearance = 2 * kMergeDistance;
+// A bone moves aside by this much at the least: half the merge distance
+// again, which keeps it clear of the merge at time 0 however floats round
+// there, yet leaves its joint no farther off its source place than it must.
+const double kShortestStep = 1.5 * kMergeDistance;
+// Every other bone keeps at least this much room from the new place.
+const double kClearance = 1.25 * kMergeDistance;
 
 // Between keys a turning bone's pivot runs on a chord of its circle; its
 // keys come often enough that the chord stays within this share of the
@@ -157,7 +161,7 @@ bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places, c
     const Vec3d at = world.Translation();
     // A step a float still tells apart from where the node is.
     const double magnitude = std::max({std::fabs(at[0]), std::fabs(at[1]), std::fabs(at[2])});
-    const double shortest = std::max(1.5 * kClearance, 1e-5 * magnitude);
+    const double shortest = std::max(kShortestStep, 1e-5 * magnitude);
     // The axes first (+x, +y, +z, -x, -y, -z), then the diagonals.
     std::vector<Vec3d> directions;
     for (int axis = 0; axis < 6; ++axis) {
@@ -174,7 +178,7 @@ bool ClearOffset(NodeIndex node, const Affine& world, const PointGrid& places, c
                         directions.push_back({x / unit, y / unit, z / unit});
                     }
     const Affine toNode = Inverse(world);
-    for (double length = shortest; length < 1024 * shortest; length *= 2) {
+    for (double length = shortest; length < 1024 * shortest; length *= 1.5) {
         for (const Vec3d& direction : directions) {
             Vec3d place = at;
             for (std::size_t c = 0; c < 3; ++c)
@@ -208,9 +212,10 @@ double TurnBetween(const Quatd& a, const Quatd& b) {
 // its rotation and scale carry it; between two keys that turn it far, more
 // times, so that the chord of the circle stays within chord (worldOffset:
 // the offset's length in the world). The largest chord left goes to
-// *largestChord.
+// *largestChord, the times added between keys to *added.
 std::vector<ImportedVectorKey> CircleKeys(const SourcePose& pose, int clip, NodeIndex node, const Vec3d& offset,
-                                          double worldOffset, double chord, double* largestChord) {
+                                          double worldOffset, double chord, double* largestChord,
+                                          std::vector<double>* added) {
     const ImportedChannel& channel = *pose.Channel(clip, node);
     std::vector<double> times;
     for (const auto& k : channel.positions)
@@ -232,8 +237,16 @@ std::vector<ImportedVectorKey> CircleKeys(const SourcePose& pose, int clip, Node
         while (pieces < kMostPieces && worldOffset * (1 - std::cos(turn / (2 * pieces))) > chord)
             ++pieces;
         *largestChord = std::max(*largestChord, worldOffset * (1 - std::cos(turn / (2 * pieces))));
-        for (int p = 1; p < pieces; ++p)
-            all.push_back(times[i] + (times[i + 1] - times[i]) * p / pieces);
+        // On the host's ticks, where the file keeps its keys: a key's value
+        // then belongs to its time.
+        for (int p = 1; p < pieces; ++p) {
+            const double t =
+                std::round((times[i] + (times[i + 1] - times[i]) * p / pieces) * TIME_TICKSPERSEC) / TIME_TICKSPERSEC;
+            if (t > all.back() && t < times[i + 1]) {
+                all.push_back(t);
+                added->push_back(t);
+            }
+        }
     }
     std::vector<ImportedVectorKey> keys;
     for (double t : all) {
@@ -250,9 +263,10 @@ std::vector<ImportedVectorKey> CircleKeys(const SourcePose& pose, int clip, Node
 // The node's frame moved by offset (in the frame itself) with every other
 // node and every vertex kept in place: its children, their position keys,
 // its bind matrices and its own (unskinned) meshes take the opposite
-// offset; its keys, if any, carry the offset as it turns.
+// offset; its keys, if any, carry the offset as it turns. The times its
+// circles add between keys go to (*added)[clip].
 void MoveAside(ImportedScene& scene, NodeIndex node, const Vec3d& offset, double worldOffset, double chord,
-               double* largestChord) {
+               double* largestChord, std::vector<std::vector<double>>* added) {
     // The node's new position keys, from its channels as they are.
     std::vector<std::pair<std::size_t, std::vector<ImportedVectorKey>>> circles; // (clip, keys)
     {
@@ -260,8 +274,8 @@ void MoveAside(ImportedScene& scene, NodeIndex node, const Vec3d& offset, double
         for (std::size_t c = 0; c < scene.clips.size(); ++c) {
             const ImportedChannel* channel = pose.Channel(static_cast<int>(c), node);
             if (channel && !(channel->positions.empty() && channel->rotations.empty() && channel->scales.empty()))
-                circles.push_back(
-                    {c, CircleKeys(pose, static_cast<int>(c), node, offset, worldOffset, chord, largestChord)});
+                circles.push_back({c, CircleKeys(pose, static_cast<int>(c), node, offset, worldOffset, chord,
+                                                 largestChord, &(*added)[c])});
         }
     }
     for (auto& circle : circles) {
@@ -473,10 +487,63 @@ std::size_t FuseEmptyNodes(ImportedScene& scene, const std::vector<int>& clips, 
     return fusedCount;
 }
 
+// A reader that plays a turn between two keys otherwise than the source's
+// slerp (Irrlicht 1.8 blends rotations less than about 36 degrees apart
+// linearly, unnormalised) still shows each key as it is. So the times the
+// circles add between keys become keys of every channel of the clip that
+// turns there, each on the source's own arc, which leaves the source's
+// motion as it was: at every key time of the file every bone is keyed, and
+// every reader shows the source's pose there.
+void KeyTurnsAt(ImportedScene& scene, std::vector<std::vector<double>>& added) {
+    for (std::size_t c = 0; c < scene.clips.size(); ++c) {
+        std::vector<double>& times = added[c];
+        if (times.empty())
+            continue;
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        for (ImportedChannel& channel : scene.clips[c].channels) {
+            std::vector<ImportedRotationKey>& keys = channel.rotations;
+            if (keys.size() < 2)
+                continue;
+            std::vector<ImportedRotationKey> keyed;
+            std::size_t next = 0; // the first key after the times so far
+            for (double t : times) {
+                while (next < keys.size() && !(keys[next].seconds > t))
+                    keyed.push_back(keys[next++]);
+                if (next == 0 || next == keys.size() || keyed.back().seconds == t)
+                    continue; // outside the keys, or keyed already
+                const ImportedRotationKey& before = keys[next - 1];
+                const ImportedRotationKey& after = keys[next];
+                const Quatd a = Normalized({before.wxyz[0], before.wxyz[1], before.wxyz[2], before.wxyz[3]});
+                const Quatd b = Normalized({after.wxyz[0], after.wxyz[1], after.wxyz[2], after.wxyz[3]});
+                if (!(TurnBetween(a, b) > 1e-9) || !(after.seconds > before.seconds))
+                    continue;
+                const Quatd q = Slerp(a, b, (t - before.seconds) / (after.seconds - before.seconds));
+                ImportedRotationKey key;
+                key.seconds = t;
+                key.wxyz = {static_cast<float>(q.w), static_cast<float>(q.x), static_cast<float>(q.y),
+                            static_cast<float>(q.z)};
+                keyed.push_back(key);
+            }
+            keyed.insert(keyed.end(), keys.begin() + static_cast<long>(next), keys.end());
+            keys = std::move(keyed);
+        }
+    }
+}
+
 std::string Number(const char* format, double value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// A length in two significant digits, rounded up (it says how far at most).
+std::string RoundedUp(double length) {
+    if (!(length > 0) || !std::isfinite(length))
+        return Number("%g", length);
+    const double unit = std::pow(10.0, std::floor(std::log10(length)) - 1);
+    // A length that is two digits already, but for float rounding, stays.
+    return Number("%g", std::ceil(length / unit * (1 - 1e-6)) * unit);
 }
 
 // The share of the model's size as a percentage, in few digits.
@@ -503,7 +570,8 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
     const double size = std::max(outcome.modelSize, 1e-12);
     const double chord = kChordShare * size;
     outcome.fused = FuseEmptyNodes(scene, clips, skinNamed, size);
-    std::vector<bool> hopeless(scene.nodes.size(), false); // merged, and neither of the two can move
+    std::vector<bool> hopeless(scene.nodes.size(), false);      // merged, and neither of the two can move
+    std::vector<std::vector<double>> added(scene.clips.size()); // per clip, the times circles add between keys
     // A bone moved aside can free a third one that sat on the same place,
     // and a stand-in moved aside leaves the others on its place to sort out
     // among themselves: rounds see to those.
@@ -544,7 +612,7 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
                     continue;
                 const Vec3d place = Apply(world, offset);
                 const double length = Distance(place, world.Translation());
-                MoveAside(scene, c, offset, length, chord, &outcome.largestChord);
+                MoveAside(scene, c, offset, length, chord, &outcome.largestChord, &added);
                 places.Add(place);
                 placeNodes.push_back(c);
                 moved[static_cast<std::size_t>(c)] = true;
@@ -559,6 +627,8 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
         if (!any)
             break;
     }
+
+    KeyTurnsAt(scene, added);
 
     // What is merged still, and what that loses.
     const SourcePose pose(scene);
@@ -585,14 +655,16 @@ std::vector<std::string> SeparationNotes(const BoneSeparation& separation) {
     std::vector<std::string> notes;
     if (separation.fused > 0)
         notes.push_back(std::to_string(separation.fused) +
-                        (separation.fused == 1 ? " node that carries nothing of its own sits"
-                                               : " nodes that carry nothing of their own sit") +
-                        " where its only child does; each became one joint with its child, named after the child, "
-                        "which plays both motions");
+                        (separation.fused == 1 ? " node that carries nothing of its own sits where its only child "
+                                                 "does; it became one joint with the child"
+                                               : " nodes that carry nothing of their own sit where their only "
+                                                 "children do; each became one joint with its child") +
+                        ", named after the child, which plays both motions");
     if (separation.moved > 0)
-        notes.push_back(std::to_string(separation.moved) + (separation.moved == 1 ? " bone shares" : " bones share") +
-                        " a place with another bone at time 0; each was set at most " +
-                        Number("%g", separation.largestOffset) +
+        notes.push_back(std::to_string(separation.moved) +
+                        (separation.moved == 1 ? " bone shares a place with another bone at time 0; it was set "
+                                               : " bones share a place with others at time 0; each was set at most ") +
+                        RoundedUp(separation.largestOffset) +
                         " aside, its children and vertices kept where they are (between keys off by " +
                         (separation.largestChord < 1e-6 * separation.modelSize ? "" : "at most ") +
                         Percent(separation.largestChord, separation.modelSize) +

@@ -9,7 +9,9 @@
 // bones keep joints of their own. A bone that turns keeps its pivot on the
 // circle its rotation draws: its position keys carry the offset turned as
 // it turns, at every key time and often enough between that the chord
-// stays far inside what anyone sees. Before that, a node that carries
+// stays far inside what anyone sees, and every bone that turns is keyed at
+// those times too, on its own arc, so that readers blending turns their own
+// way show each key as the source does. Before that, a node that carries
 // nothing of its own on the place of its only child is fused into the
 // child where the product of the two plays as they do, between keys too:
 // one joint, named after the child, keyed with both motions.

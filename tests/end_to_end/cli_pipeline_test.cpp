@@ -315,10 +315,10 @@ void ExpectScaledTwice(const std::string& input, float jointSlack) {
 } // namespace
 
 // A skinned file too: its rest comes from the skin's bind matrices (and its
-// two bones are moved 0.0015 aside from each other).
+// two bones are moved 0.00075 aside from each other).
 TEST(Pipeline, ScaleMultipliesEveryPosition) {
     ExpectScaledTwice(kData + "/animated_root.gltf", 0);
-    ExpectScaledTwice(kModels + "/gltf/simple_skin.gltf", 0.0016f);
+    ExpectScaledTwice(kModels + "/gltf/simple_skin.gltf", 0.0008f);
 }
 
 // assimp's 64 warnings of one kind on a Collada file: one line by default,

@@ -52,13 +52,15 @@ std::vector<ClipFrames> PrintedClipFrames(const std::string& out) {
 }
 
 // How far the program says it set bones aside so that none is merged with
-// another ("... each was set at most D aside, ..."); 0 when it set none.
+// another ("... each was set at most D aside, ..." or, for one bone, "... it
+// was set D aside, ..."); 0 when it set none.
 double SetAside(const std::string& err) {
-    const std::string marker = "each was set at most ";
-    const std::size_t at = err.find(marker);
-    double distance = 0;
-    if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
-        return distance;
+    for (const std::string marker : {"each was set at most ", "it was set "}) {
+        const std::size_t at = err.find(marker);
+        double distance = 0;
+        if (at != std::string::npos && std::sscanf(err.c_str() + at + marker.size(), "%lf", &distance) == 1)
+            return distance;
+    }
     return 0;
 }
 
@@ -123,6 +125,15 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     ASSERT_TRUE(file.read) << file.error;
     const double size = source.ModelSize();
     const double tolerance = 1e-4 * size;
+    // The diagonal of the model's box at rest, which the limits below are
+    // shares of.
+    double diagonal = 0;
+    {
+        Eigen::AlignedBox3d box;
+        for (const SourceVertex& v : source.Vertices(-1, 0))
+            box.extend(Vec(v.position));
+        diagonal = box.isEmpty() ? size : box.diagonal().norm();
+    }
     const double fps = file.framesPerSecond;
 
     // Where each file time lies in the source: the clip placed there and the
@@ -195,6 +206,8 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     // bones set aside so that none is merged with another are at most as far
     // off as the program says.
     const double setAside = SetAside(run.err);
+    // Set aside no farther than half the limit of a thousandth of the diagonal.
+    EXPECT_LE(setAside, 5e-4 * diagonal) << run.err;
     auto jointTolerance = [&](const std::string&) { return tolerance + setAside; };
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
     std::vector<int> sourceJoints;
@@ -229,7 +242,15 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
     std::size_t blendedCount = 0, boundChecked = 0;
     double jointsOff[2] = {0, 0}, boundOff = 0; // at key times: rest then key, position added; bound vertices
     const std::vector<double> keySeconds = FileKeySeconds(file);
-    for (double seconds : keySeconds) {
+    // The file's key times and the source's, on the file's timeline.
+    std::vector<double> checkedSeconds = keySeconds;
+    for (std::size_t k = 0; k < clips.size(); ++k)
+        for (double t : source.KeySeconds(static_cast<unsigned>(clipOf[k])))
+            if (t <= source.ClipSeconds(static_cast<unsigned>(clipOf[k])))
+                checkedSeconds.push_back(clips[k].first / fps + t);
+    std::sort(checkedSeconds.begin(), checkedSeconds.end());
+    checkedSeconds.erase(std::unique(checkedSeconds.begin(), checkedSeconds.end()), checkedSeconds.end());
+    for (double seconds : checkedSeconds) {
         const SourceTime at = sourceTime(seconds);
         const std::vector<Eigen::Affine3d> restThenKey = JointWorlds(file, seconds, KeyConvention::RestThenKey);
         const std::vector<Eigen::Affine3d> added = JointWorlds(file, seconds, KeyConvention::PositionAdded);
@@ -295,9 +316,18 @@ TEST_P(AnimatedFixture, PlaysAsTheSourceDoes) {
                                                   .norm());
         }
     }
+    // Joints and vertices within half the limit of a thousandth of the
+    // diagonal, the bones set aside included.
+    EXPECT_LE(std::max(jointsOff[0], jointsOff[1]), 5e-4 * diagonal);
+    EXPECT_LE(boundOff, 5e-4 * diagonal);
     std::cout << "[ figures  ] " << GetParam() << ": joints off at most " << jointsOff[0] / size << " (rest then key), "
               << jointsOff[1] / size << " (position added) of the model's size at key times, " << betweenOff / size
               << " halfway between; fully bound vertices at most " << boundOff / size << "\n";
+    std::cout << "[ diagonal ] " << GetParam() << ": at " << checkedSeconds.size()
+              << " key times of the file and the source, joints off at most "
+              << 100 * std::max(jointsOff[0], jointsOff[1]) / diagonal << "%, fully bound vertices "
+              << 100 * boundOff / diagonal << "%, halfway between keys joints " << 100 * betweenOff / diagonal
+              << "% of the diagonal " << diagonal << "\n";
     std::cout << "[ blended  ] " << GetParam() << ": " << boundChecked << " fully bound vertex poses exact; "
               << blendedCount << " blended or merged vertex poses, mean distance "
               << (blendedCount ? blendedSum / blendedCount : 0) << ", largest " << blendedLargest << " (model size "
@@ -366,23 +396,25 @@ TEST(MorphingClip, SaysOnceThatItsShapeChangesAreLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, AnimatedFixture,
-    ::testing::Values(FixtureCase{"gltf/simple_skin.gltf", "all"}, FixtureCase{"gltf/quad_skin.glb", "all"},
-                      FixtureCase{"fbx/animation_with_skeleton.fbx", "all"}, FixtureCase{"x/anim_test.x", "all"},
-                      FixtureCase{"x/Testwuson.X", "all"}, FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
-                      FixtureCase{"md5/SimpleCube.md5mesh", "all"},
-                      // An animated root: every BVH file's first joint.
-                      FixtureCase{"walk.bvh", "all", true}, FixtureCase{"animated_root.gltf", "all", true},
-                      // Two takes of a node with a pre-rotation and a pivot.
-                      FixtureCase{"pivot_takes.fbx", "all", true}, FixtureCase{"pivot_takes.fbx", "Nod", true},
-                      FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
-                      FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
-                      // Bones that share a place at time 0 and move, or bind, apart.
-                      FixtureCase{"fbx/huesitos.fbx", "all"},
-                      FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
-                      FixtureCase{"mdl/unnamed_bones.mdl", "all"}, FixtureCase{"zero_offset_joints.bvh", "all", true},
-                      FixtureCase{"nested_pivot_nodes.gltf", "all", true},
-                      FixtureCase{"split_transform_keys.gltf", "all", true},
-                      FixtureCase{"split_transform_empty_mover.gltf", "all", true},
-                      FixtureCase{"colocated_binds.gltf", "all", true}));
+    ::testing::Values(
+        FixtureCase{"gltf/simple_skin.gltf", "all"}, FixtureCase{"gltf/quad_skin.glb", "all"},
+        FixtureCase{"fbx/animation_with_skeleton.fbx", "all"}, FixtureCase{"x/anim_test.x", "all"},
+        FixtureCase{"x/Testwuson.X", "all"}, FixtureCase{"x/Testwuson.X", "Wuson_Walk"},
+        FixtureCase{"md5/SimpleCube.md5mesh", "all"},
+        // An animated root: every BVH file's first joint.
+        FixtureCase{"walk.bvh", "all", true}, FixtureCase{"animated_root.gltf", "all", true},
+        // Two takes of a node with a pre-rotation and a pivot.
+        FixtureCase{"pivot_takes.fbx", "all", true}, FixtureCase{"pivot_takes.fbx", "Nod", true},
+        FixtureCase{"pre_rotation_takes.fbx", "all", true, true},
+        FixtureCase{"x/Testwuson.X", "Wuson_Walk", false, false, "1000"},
+        // Bones that share a place at time 0 and move, or bind, apart.
+        FixtureCase{"fbx/huesitos.fbx", "all"}, FixtureCase{"dae/anims_with_full_rotations_between_keys.DAE", "all"},
+        FixtureCase{"mdl/unnamed_bones.mdl", "all"}, FixtureCase{"zero_offset_joints.bvh", "all", true},
+        FixtureCase{"nested_pivot_nodes.gltf", "all", true}, FixtureCase{"split_transform_keys.gltf", "all", true},
+        FixtureCase{"split_transform_empty_mover.gltf", "all", true}, FixtureCase{"colocated_binds.gltf", "all", true},
+        // Other animated fixtures: a turning camera's node, a clip that also
+        // morphs, two bones of one name.
+        FixtureCase{"camera_and_texture.gltf", "all", true}, FixtureCase{"morph_clip.gltf", "all", true},
+        FixtureCase{"same_named_bones.gltf", "all", true}));
 
 } // namespace

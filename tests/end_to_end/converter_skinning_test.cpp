@@ -67,6 +67,8 @@ struct SkinnedCase {
     const char* file; // in the shared models, or with ours in tests/data
     const char* clip; // --clip, or "" for the first
     bool ours = false;
+    bool rigid = false;      // no skin: every vertex follows one joint, and the file holds no weights
+    bool foldPivots = false; // the oracle reads with assimp's own pivot folding
 };
 
 std::ostream& operator<<(std::ostream& os, const SkinnedCase& c) { return os << c.file << " " << c.clip; }
@@ -96,11 +98,17 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const Ms3dFile file = ReadMs3dFile(output);
     ASSERT_TRUE(file.read) << file.error;
-    ASSERT_TRUE(file.hasExtension);
-    ASSERT_EQ(file.extension.vertexWeights.size(), file.vertices.size());
-    EXPECT_EQ(file.extension.modelComment.rfind("Source: ", 0), 0u) << file.extension.modelComment;
+    ASSERT_TRUE(file.hasExtension || GetParam().rigid);
+    if (!GetParam().rigid) {
+        ASSERT_EQ(file.extension.vertexWeights.size(), file.vertices.size());
+        EXPECT_EQ(file.extension.modelComment.rfind("Source: ", 0), 0u) << file.extension.modelComment;
+    }
+    const auto weightsOf = [&](std::size_t v) {
+        return GetParam().rigid ? std::vector<std::pair<int, double>>{{file.vertices[v].boneId, 1.0}}
+                                : PublishedWeights(file, v);
+    };
 
-    const SourceAnimation source(input);
+    const SourceAnimation source(input, GetParam().foldPivots);
     ASSERT_TRUE(source.Loaded());
     int clip = 0;
     for (unsigned c = 0; c < source.Clips(); ++c)
@@ -127,8 +135,14 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
     for (const IrrlichtVertex& vertex : irrlicht.vertices)
         irrlichtStandsFor.push_back(grid.Near(atBind, Vec(vertex.position), 1e-3 * diagonal));
 
-    const std::vector<double> times = FileKeySeconds(file);
+    // The file's key times and the source's (its clip starts at 0).
+    std::vector<double> times = FileKeySeconds(file);
     ASSERT_GT(times.size(), 1u);
+    for (double t : source.KeySeconds(static_cast<unsigned>(clip)))
+        if (t <= source.ClipSeconds(static_cast<unsigned>(clip)))
+            times.push_back(t);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
     const std::vector<std::vector<std::array<float, 3>>> irrlichtPoses = PoseWithIrrlicht(output, times);
     ASSERT_EQ(irrlichtPoses.size(), times.size());
     const std::vector<Eigen::Affine3d> rest = JointRestWorlds(file);
@@ -140,7 +154,7 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
             const std::vector<Eigen::Affine3d> joints = JointWorlds(file, times[k], convention);
             for (std::size_t v = 0; v < file.vertices.size(); ++v) {
                 Eigen::Vector3d p = Eigen::Vector3d::Zero();
-                for (const auto& w : PublishedWeights(file, v))
+                for (const auto& w : weightsOf(v))
                     p += w.second * (joints[w.first] * (rest[w.first].inverse() * Vec(file.vertices[v].position)));
                 ours.Add(Nearest(standsFor[v], posed, p) / diagonal);
             }
@@ -156,10 +170,11 @@ TEST_P(BlendedSkin, FollowsTheSourcesSkinningAtEveryKey) {
               << " vertices; file's joints and weights: largest " << 100 * ours.largest << "%, mean "
               << 100 * ours.Mean() << "% of the diagonal; Irrlicht's own skinning: largest " << 100 * irr.largest
               << "%, mean " << 100 * irr.Mean() << "%\n";
-    EXPECT_LE(ours.largest, 0.005);
+    // Within a thousandth of the diagonal, every vertex at every key.
+    EXPECT_LE(ours.largest, 0.001);
     EXPECT_LE(ours.Mean(), 0.0005);
     // Irrlicht skins the file itself: it plays what the source plays too.
-    EXPECT_LE(irr.largest, 0.005);
+    EXPECT_LE(irr.largest, 0.001);
     EXPECT_LE(irr.Mean(), 0.0005);
 }
 
@@ -211,22 +226,26 @@ TEST(CoLocatedSkinBones, EachKeepsAJointAndTheVerticesTheirWeights) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BlendedSkin,
-                         ::testing::Values(SkinnedCase{"x/Testwuson.X", "Wuson_Walk"},
-                                           SkinnedCase{"fbx/animation_with_skeleton.fbx", ""},
-                                           SkinnedCase{"x/anim_test.x", ""},
-                                           // Its still root joint and animated joint share a place.
-                                           SkinnedCase{"gltf/simple_skin.gltf", ""},
-                                           // Bones that share a place at time 0 and move, or bind, apart.
-                                           SkinnedCase{"fbx/huesitos.fbx", ""},
-                                           SkinnedCase{"mdl/unnamed_bones.mdl", ""},
-                                           SkinnedCase{"zero_offset_joints.bvh", "", true},
-                                           // (colocated_binds.gltf turns 30 degrees between keys, and a bone
-                                           // set aside adds keys between them, where Irrlicht's interpolation
-                                           // of the turn parts from the slerp of the source and of the file:
-                                           // up to 0.65% there. Its joints and vertices are checked against
-                                           // the source in converter_animation_test.cpp.)
-                                           SkinnedCase{"split_transform_keys.gltf", "", true},
-                                           SkinnedCase{"split_transform_empty_mover.gltf", "", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BlendedSkin,
+    ::testing::Values(SkinnedCase{"x/Testwuson.X", "Wuson_Walk"}, SkinnedCase{"fbx/animation_with_skeleton.fbx", ""},
+                      SkinnedCase{"x/anim_test.x", ""},
+                      // Its still root joint and animated joint share a place.
+                      SkinnedCase{"gltf/simple_skin.gltf", ""},
+                      // Bones that share a place at time 0 and move, or bind, apart.
+                      SkinnedCase{"fbx/huesitos.fbx", ""}, SkinnedCase{"mdl/unnamed_bones.mdl", ""},
+                      SkinnedCase{"zero_offset_joints.bvh", "", true},
+                      // Its bones turn 30 degrees between keys, and the one set aside
+                      // adds keys between them: there every bone that turns is keyed,
+                      // or Irrlicht's blend of close turns would part from the slerp.
+                      SkinnedCase{"colocated_binds.gltf", "", true}, SkinnedCase{"split_transform_keys.gltf", "", true},
+                      SkinnedCase{"split_transform_empty_mover.gltf", "", true}, SkinnedCase{"walk.bvh", "", true},
+                      SkinnedCase{"animated_root.gltf", "", true},
+                      // Meshes bound whole to animated nodes.
+                      SkinnedCase{"dae/anims_with_full_rotations_between_keys.DAE", "", false, true},
+                      SkinnedCase{"nested_pivot_nodes.gltf", "", true, true},
+                      SkinnedCase{"pivot_takes.fbx", "", true, true}, SkinnedCase{"morph_clip.gltf", "", true, true},
+                      SkinnedCase{"camera_and_texture.gltf", "", true, true},
+                      SkinnedCase{"pre_rotation_takes.fbx", "", true, true, true}));
 
 } // namespace

@@ -3,6 +3,7 @@
 // nothing else moves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,8 @@ TEST_P(JointSeparation, MovesOneOfTheTwoAndKeepsEveryOtherPlace) {
         for (int n = 0; n < kNodes; ++n) {
             const double off = Distance(oldWorld[n].Translation(), newWorld[n].Translation());
             if (n == c.moved) {
-                EXPECT_GE(off, 2 * kMergeDistance) << seconds << " s";
-                EXPECT_LT(off, 0.01) << seconds << " s";
+                // Half the merge distance again clear of it, and no farther.
+                EXPECT_NEAR(off, 1.5 * kMergeDistance, 1e-6 + separation.largestChord) << seconds << " s";
             } else {
                 EXPECT_LT(off, 1e-6) << scene.nodes[n].name << " at " << seconds << " s";
             }
@@ -102,9 +103,27 @@ TEST_P(JointSeparation, MovesOneOfTheTwoAndKeepsEveryOtherPlace) {
     if (c.moved < 0)
         return;
     EXPECT_EQ(separation.moved, 1u);
-    EXPECT_NE(notes[0].find("1 bone shares a place with another bone at time 0; each was set at most 0.0015 aside"),
-              std::string::npos)
+    EXPECT_EQ(notes[0].rfind("1 bone shares a place with another bone at time 0; it was set 0.00075 aside, ", 0), 0u)
         << notes[0];
+    // The times its circle adds between keys are keys of every bone that
+    // turns there: readers that blend turns otherwise than the source's
+    // slerp still show each key as it is.
+    for (const ImportedChannel& moved : scene.clips[0].channels) {
+        if (moved.node != c.moved)
+            continue;
+        for (const ImportedChannel& channel : scene.clips[0].channels) {
+            if (channel.rotations.size() < 2)
+                continue;
+            for (const ImportedVectorKey& key : moved.positions) {
+                bool keyed = false;
+                for (const ImportedRotationKey& turn : channel.rotations)
+                    keyed = keyed || turn.seconds == key.seconds;
+                EXPECT_TRUE(keyed) << scene.nodes[channel.node].name << " at " << key.seconds << " s";
+                // On the host's ticks, where the file keeps its keys.
+                EXPECT_DOUBLE_EQ(key.seconds * 4800, std::round(key.seconds * 4800)) << key.seconds;
+            }
+        }
+    }
     // The moved frame keeps a constant offset: its place is the old one
     // plus the offset as the bone turns, within the chord between keys.
     for (double seconds : {0.0, 0.3, 0.5, 1.0}) {
@@ -194,6 +213,44 @@ TEST(JointFusion, AnEmptyMovingNodeFusesIntoItsTurningChild) {
     const BoneSeparation apart = SeparateMergingBones(both, {0});
     EXPECT_EQ(apart.fused, 0u);
     EXPECT_EQ(apart.moved, 1u);
+}
+
+// The notes on bones set aside: one bone in the singular, and how far at
+// most in two significant digits, rounded up; and on nodes fused.
+TEST(SeparationNotes, SayHowFarInTwoDigitsRoundedUp) {
+    const struct {
+        std::size_t moved;
+        double offset;
+        const char* start;
+    } cases[] = {
+        {1, 0.00075, "1 bone shares a place with another bone at time 0; it was set 0.00075 aside, "},
+        {3, 0.00307135, "3 bones share a place with others at time 0; each was set at most 0.0031 aside, "},
+        {2, 0.0030001, "2 bones share a place with others at time 0; each was set at most 0.0031 aside, "},
+        {2, 0.0026, "2 bones share a place with others at time 0; each was set at most 0.0026 aside, "},
+        {2, 12.34, "2 bones share a place with others at time 0; each was set at most 13 aside, "},
+        {2, 345, "2 bones share a place with others at time 0; each was set at most 350 aside, "},
+    };
+    // And the nodes fused, one or several.
+    BoneSeparation fused;
+    fused.fused = 1;
+    EXPECT_EQ(SeparationNotes(fused),
+              std::vector<std::string>{"1 node that carries nothing of its own sits where its only child does; it "
+                                       "became one joint with the child, named after the child, which plays both "
+                                       "motions"});
+    fused.fused = 2;
+    EXPECT_EQ(SeparationNotes(fused),
+              std::vector<std::string>{"2 nodes that carry nothing of their own sit where their only children do; "
+                                       "each became one joint with its child, named after the child, which plays "
+                                       "both motions"});
+    for (const auto& c : cases) {
+        BoneSeparation separation;
+        separation.moved = c.moved;
+        separation.largestOffset = c.offset;
+        separation.modelSize = 1;
+        const std::vector<std::string> notes = SeparationNotes(separation);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind(c.start, 0), 0u) << notes[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JointSeparation,
