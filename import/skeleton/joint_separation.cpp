@@ -97,6 +97,24 @@ double Apart(const Affine& x, const Affine& y, double size) {
     return Distance(x.Translation(), y.Translation()) + turn * size;
 }
 
+// Adds the times of every key of channel (none: nothing) to times.
+void AddKeyTimes(const ImportedChannel* channel, std::vector<double>& times) {
+    if (!channel)
+        return;
+    for (const auto& k : channel->positions)
+        times.push_back(k.seconds);
+    for (const auto& k : channel->rotations)
+        times.push_back(k.seconds);
+    for (const auto& k : channel->scales)
+        times.push_back(k.seconds);
+}
+
+// times ascending, each once.
+void SortUnique(std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+}
+
 // How far merging b into a would move what hangs on b, at the most over
 // the chosen clips' key times of the nodes between them (their ends too):
 // b's transform relative to a's against the one at rest.
@@ -108,19 +126,9 @@ double MergeLoss(const ImportedScene& scene, const SourcePose& pose, const std::
     double loss = 0;
     for (int clip : clips) {
         std::vector<double> times = {0, scene.clips[static_cast<std::size_t>(clip)].durationSeconds};
-        for (NodeIndex n : path) {
-            const ImportedChannel* channel = pose.Channel(clip, n);
-            if (!channel)
-                continue;
-            for (const auto& k : channel->positions)
-                times.push_back(k.seconds);
-            for (const auto& k : channel->rotations)
-                times.push_back(k.seconds);
-            for (const auto& k : channel->scales)
-                times.push_back(k.seconds);
-        }
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
+        for (NodeIndex n : path)
+            AddKeyTimes(pose.Channel(clip, n), times);
+        SortUnique(times);
         for (double t : times) {
             const Affine relative =
                 Inverse(WithoutScale(WorldOf(pose, clip, t, a))) * WithoutScale(WorldOf(pose, clip, t, b));
@@ -218,14 +226,8 @@ std::vector<ImportedVectorKey> CircleKeys(const SourcePose& pose, int clip, Node
                                           std::vector<double>* added) {
     const ImportedChannel& channel = *pose.Channel(clip, node);
     std::vector<double> times;
-    for (const auto& k : channel.positions)
-        times.push_back(k.seconds);
-    for (const auto& k : channel.rotations)
-        times.push_back(k.seconds);
-    for (const auto& k : channel.scales)
-        times.push_back(k.seconds);
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+    AddKeyTimes(&channel, times);
+    SortUnique(times);
     std::vector<double> all;
     for (std::size_t i = 0; i < times.size(); ++i) {
         all.push_back(times[i]);
@@ -404,18 +406,9 @@ void Fuse(ImportedScene& scene, NodeIndex node, NodeIndex child) {
             if (!above && !below)
                 continue;
             std::vector<double> times;
-            for (const ImportedChannel* channel : {above, below}) {
-                if (!channel)
-                    continue;
-                for (const auto& k : channel->positions)
-                    times.push_back(k.seconds);
-                for (const auto& k : channel->rotations)
-                    times.push_back(k.seconds);
-                for (const auto& k : channel->scales)
-                    times.push_back(k.seconds);
-            }
-            std::sort(times.begin(), times.end());
-            times.erase(std::unique(times.begin(), times.end()), times.end());
+            AddKeyTimes(above, times);
+            AddKeyTimes(below, times);
+            SortUnique(times);
             ImportedChannel channel;
             channel.node = child;
             const bool scales = below && !below->scales.empty();
@@ -499,8 +492,7 @@ void KeyTurnsAt(ImportedScene& scene, std::vector<std::vector<double>>& added) {
         std::vector<double>& times = added[c];
         if (times.empty())
             continue;
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
+        SortUnique(times);
         for (ImportedChannel& channel : scene.clips[c].channels) {
             std::vector<ImportedRotationKey>& keys = channel.rotations;
             if (keys.size() < 2)
