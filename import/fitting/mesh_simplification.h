@@ -55,8 +55,10 @@ struct SimplificationOutcome {
 // Counts scene's meshes against budget (at most the file's limits) and,
 // when they hold more and simplify is true, simplifies them in place. The
 // meshes' vertices are then a subset of the source's, in the source's
-// order, with their weights.
-SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify);
+// order, with their weights. The meshes are simplified and measured on
+// workers threads (0: one per usable processor, up to eight), each mesh in
+// one; the outcome and the meshes are the same for any number.
+SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify, unsigned workers = 0);
 
 // The warning line on a simplification, or "" when nothing was simplified.
 std::string SimplificationWarning(const SimplificationOutcome& outcome);
