@@ -3,10 +3,13 @@
 // are simplified with meshoptimizer's edge collapses until they fit, instead
 // of the exporter leaving whole objects out.
 //
-// - One shared error target: every mesh goes into one simplifier run in the
-//   source's world (import/fitting/simplifier_input.h), which collapses the edges
-//   that move the surface least first, whichever mesh they are in; so every
-//   mesh loses triangles as far as its share of the model's detail allows.
+// - One shared error target: every mesh is placed in the source's world
+//   (import/fitting/simplifier_input.h) and simplified in a run of its own,
+//   on worker threads. A first run at the same share of every mesh
+//   measures how much surface each share gives up; the meshes' shares of
+//   the target then follow that detail, and an error bound holds a mesh
+//   with little detail to about the error the others reach, so every mesh
+//   loses triangles as far as its share of the model's detail allows.
 //   The target triangle count is searched for so that every use of a mesh
 //   and every welded vertex is counted as the exporter counts them
 //   (import/fitting/mesh_budget.h).
