@@ -118,6 +118,9 @@ struct MeshRuns {
     std::vector<double> scale;    // the simplifier's unit of error per mesh, in the source's units
     std::vector<double> detail;   // per mesh: its share is detail[m] / detailSum of a total
     double detailSum = 0;
+    // Per mesh, the first run's triangles as local indices: a later run to
+    // no more triangles goes on from them instead of from the whole mesh.
+    std::vector<std::vector<unsigned int>> first;
 };
 
 template <class Input>
@@ -142,8 +145,9 @@ MeshRuns MeshRunsOf(const Input& input) {
 template <class Input>
 std::vector<unsigned int> MeshRun(const Input& input, const MeshRuns& runs, std::size_t m, std::size_t targetTriangles,
                                   double largestError, double* reached) {
-    std::vector<unsigned int> local = LocalIndices(input, m);
-    if (targetTriangles >= runs.own[m]) {
+    const bool further = m < runs.first.size() && targetTriangles <= runs.first[m].size() / 3;
+    std::vector<unsigned int> local = further ? runs.first[m] : LocalIndices(input, m);
+    if (targetTriangles >= local.size() / 3) {
         *reached = 0;
         return local;
     }
@@ -168,12 +172,14 @@ template <class Input>
 void FindDetail(const Input& input, MeshRuns& runs, std::size_t total, std::size_t target, unsigned workers) {
     const std::size_t meshes = runs.own.size();
     runs.detail.assign(meshes, 0.0);
+    std::vector<std::vector<unsigned int>> first(meshes);
     ForEachItem(meshes, workers, [&](std::size_t m) {
         const std::size_t share = runs.own[m] * target / std::max<std::size_t>(total, 1);
         double reached = 0;
-        const std::vector<unsigned int> kept = MeshRun(input, runs, m, share, FLT_MAX, &reached);
-        runs.detail[m] = static_cast<double>(kept.size() / 3) * reached;
+        first[m] = MeshRun(input, runs, m, share, FLT_MAX, &reached);
+        runs.detail[m] = static_cast<double>(first[m].size() / 3) * reached;
     });
+    runs.first = std::move(first);
     runs.detailSum = 0;
     for (double d : runs.detail)
         runs.detailSum += d;
@@ -252,11 +258,13 @@ Run InPlace(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, c
         for (std::size_t i = 0; i + 2 < local.size(); i += 3)
             triangles.push_back({base + local[i], base + local[i + 1], base + local[i + 2]});
         const bool changed = triangles.size() < scene.meshes[meshes[m].mesh].triangles.size();
-        run.changed[m] = changed;
         tallies[m] = MeshCount(scene, meshes[m], input, triangles, changed);
     });
-    for (const MeshTally& tally : tallies)
-        Add(run.tally, tally);
+    // Set here: the bits of a vector<bool> are no thread's own.
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        Add(run.tally, tallies[m]);
+    }
     return run;
 }
 
@@ -282,11 +290,13 @@ Run AcrossSeams(const ImportedScene& scene, const std::vector<BudgetMesh>& meshe
         double reached = 0;
         AddWelded(welded, m, MeshRun(welded, runs, m, shares[m], bound, &reached), run.triangles[m]);
         const bool changed = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
-        run.changed[m] = changed;
         tallies[m] = MeshCount(scene, meshes[m], input, run.triangles[m], changed);
     });
-    for (const MeshTally& tally : tallies)
-        Add(run.tally, tally);
+    // Set here: the bits of a vector<bool> are no thread's own.
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        Add(run.tally, tallies[m]);
+    }
     return run;
 }
 
@@ -406,17 +416,27 @@ double Diagonal(const std::vector<float>& positions) {
 }
 
 // The farthest a removed vertex of a changed mesh lies from that mesh's
-// triangles, in the source's world units. With more than one mesh changed
-// they are measured on threads of their own, each in one thread, so that
-// the threads are never more than the workers; with one, its points are
-// split instead. The largest is the same either way.
+// triangles, in the source's world units. Meshes are measured on threads of
+// their own, one thread each, so that the threads are never more than the
+// workers; unless one mesh holds most of the removed vertices, whose points
+// are then split over the workers mesh by mesh instead. The largest is the
+// same either way.
 double LargestDeviation(const SimplifierInput& input, const Run& run, unsigned workers) {
     std::vector<std::size_t> changed;
+    std::vector<std::size_t> removedCount;
+    std::size_t removedInAll = 0, mostInOne = 0;
     for (std::size_t m = 0; m < run.triangles.size(); ++m) {
-        if (run.changed[m])
-            changed.push_back(m);
+        if (!run.changed[m])
+            continue;
+        changed.push_back(m);
+        // About the removed vertices: a closed surface has half as many vertices as triangles.
+        const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
+        const std::size_t removed = vertices - std::min(vertices, run.triangles[m].size() / 2);
+        removedCount.push_back(removed);
+        removedInAll += removed;
+        mostInOne = std::max(mostInOne, removed);
     }
-    const bool perMesh = WorkersFor(changed.size(), workers) > 1;
+    const bool perMesh = WorkersFor(changed.size(), workers) > 1 && 2 * mostInOne <= removedInAll;
     std::vector<double> largest(changed.size(), 0.0);
     ForEachItem(changed.size(), perMesh ? workers : 1, [&](std::size_t c) {
         const std::size_t m = changed[c];
@@ -426,6 +446,7 @@ double LargestDeviation(const SimplifierInput& input, const Run& run, unsigned w
                 kept[v - input.firstVertex[m]] = true;
         }
         std::vector<std::uint32_t> removed;
+        removed.reserve(removedCount[c]);
         for (std::size_t v = 0; v < kept.size(); ++v) {
             if (!kept[v])
                 removed.push_back(static_cast<std::uint32_t>(input.firstVertex[m] + v));
@@ -499,7 +520,7 @@ Run OneEach(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, c
 SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify, unsigned workers) {
     SimplificationOutcome outcome;
     outcome.budget = std::min({budget, kMaxTriangles, kMaxVertices});
-    const std::vector<BudgetMesh> meshes = ExportedMeshes(scene);
+    const std::vector<BudgetMesh> meshes = ExportedMeshes(scene, workers);
     outcome.before = outcome.after = TallyOf(scene, meshes);
     outcome.pastBudget = !outcome.Fits();
     if (!outcome.pastBudget || !simplify)

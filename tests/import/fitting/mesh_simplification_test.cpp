@@ -366,7 +366,7 @@ TEST(MeshSimplification, ThreadsChangeNothing) {
         std::size_t budget;
         bool acrossSeams, clustered;
     };
-    const Case cases[] = {{65534, false, false}, {200, true, false}, {20, true, true}};
+    const Case cases[] = {{65534, false, false}, {200, true, false}, {12, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
         ImportedScene one = source;
