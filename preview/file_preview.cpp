@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "import/reading/isolated_reading.h"
 #include "import/reading/system_files.h"
@@ -55,8 +56,7 @@ std::vector<SheetClip> SheetClips(const ImportedScene& scene, const std::vector<
     return rows;
 }
 
-std::string WriteSheet(const SheetImage& sheet, const std::string& path) {
-    const std::vector<std::uint8_t> png = EncodeSheetPng(sheet);
+std::string WriteSheet(const std::vector<std::uint8_t>& png, const std::string& path) {
     if (png.empty())
         return "cannot encode the sheet as PNG";
     errno = 0;
@@ -127,9 +127,23 @@ void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
 
     MaterialTextures textures = LoadMaterialTextures(scene, request.modelPath);
     outcome.warnings.insert(outcome.warnings.end(), textures.warnings.begin(), textures.warnings.end());
+    // Each row of cells is encoded on a thread while the next is drawn.
     SheetImage sheet;
-    RenderSheet(context, layout, frames, scene, textures, camera, sheet, &outcome.warnings);
-    outcome.error = WriteSheet(sheet, request.sheetPath);
+    SheetPngStream png;
+    struct Encoding {
+        std::thread thread;
+        void Join() {
+            if (thread.joinable())
+                thread.join();
+        }
+        ~Encoding() { Join(); }
+    } encoding;
+    RenderSheet(context, layout, frames, scene, textures, camera, sheet, &outcome.warnings, [&](int first, int count) {
+        encoding.Join();
+        encoding.thread = std::thread([&png, &sheet, first, count] { png.AddRows(sheet, first, count); });
+    });
+    encoding.Join();
+    outcome.error = WriteSheet(png.Finish(sheet), request.sheetPath);
 }
 
 } // namespace
