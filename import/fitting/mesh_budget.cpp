@@ -92,7 +92,14 @@ std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene, unsigned work
                 ++uses[m];
         }
     }
-    // Each mesh welded on its own thread, kept in the scene's order.
+    // Each mesh welded on its own thread, kept in the scene's order; a small
+    // scene is not worth starting threads for.
+    const std::size_t kLeastForThreads = 1 << 16;
+    std::size_t vertices = 0;
+    for (const ImportedMesh& mesh : scene.meshes)
+        vertices += mesh.positions.size();
+    if (vertices < kLeastForThreads)
+        workers = 1;
     std::vector<BudgetMesh> all(scene.meshes.size());
     std::vector<char> exported(scene.meshes.size(), 0); // not vector<bool>: each thread writes its own
     ForEachItem(scene.meshes.size(), workers, [&](std::size_t m) {

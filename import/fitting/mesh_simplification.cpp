@@ -29,6 +29,10 @@ const std::size_t kAim = 999;
 const std::size_t kCloseEnough = 995;
 const int kMostRuns = 16;
 
+// The first run keeps this share (in 1/100) of each mesh's part of the
+// target: the later runs of most meshes then go on from its triangles.
+const std::size_t kFirstRunShare = 115;
+
 // One simplification of every mesh and how the exporter will count it.
 struct Run {
     std::vector<std::vector<InputTriangle>> triangles; // per budget mesh, into the seam input's vertices
@@ -174,7 +178,8 @@ void FindDetail(const Input& input, MeshRuns& runs, std::size_t total, std::size
     runs.detail.assign(meshes, 0.0);
     std::vector<std::vector<unsigned int>> first(meshes);
     ForEachItem(meshes, workers, [&](std::size_t m) {
-        const std::size_t share = runs.own[m] * target / std::max<std::size_t>(total, 1);
+        const std::size_t share =
+            std::min(runs.own[m], runs.own[m] * target * kFirstRunShare / (100 * std::max<std::size_t>(total, 1)));
         double reached = 0;
         first[m] = MeshRun(input, runs, m, share, FLT_MAX, &reached);
         runs.detail[m] = static_cast<double>(first[m].size() / 3) * reached;
