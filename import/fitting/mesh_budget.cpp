@@ -92,13 +92,13 @@ std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene, unsigned work
                 ++uses[m];
         }
     }
-    // Each mesh welded on its own thread, kept in the scene's order; a small
-    // scene is not worth starting threads for.
-    const std::size_t kLeastForThreads = 1 << 16;
+    // Each mesh welded on its own thread, kept in the scene's order; small
+    // meshes are not worth handing out one by one.
+    const std::size_t kLeastPerMesh = 4096;
     std::size_t vertices = 0;
     for (const ImportedMesh& mesh : scene.meshes)
         vertices += mesh.positions.size();
-    if (vertices < kLeastForThreads)
+    if (vertices < kLeastPerMesh * scene.meshes.size())
         workers = 1;
     std::vector<BudgetMesh> all(scene.meshes.size());
     std::vector<char> exported(scene.meshes.size(), 0); // not vector<bool>: each thread writes its own
