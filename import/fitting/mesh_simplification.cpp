@@ -182,7 +182,8 @@ void FindDetail(const Input& input, MeshRuns& runs, std::size_t total, std::size
             std::min(runs.own[m], runs.own[m] * target * kFirstRunShare / (100 * std::max<std::size_t>(total, 1)));
         double reached = 0;
         first[m] = MeshRun(input, runs, m, share, FLT_MAX, &reached);
-        runs.detail[m] = static_cast<double>(first[m].size() / 3) * reached;
+        const std::size_t kept = first[m].size() / 3;
+        runs.detail[m] = static_cast<double>(kept) * reached;
     });
     runs.first = std::move(first);
     runs.detailSum = 0;
