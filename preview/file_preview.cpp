@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "import/reading/isolated_reading.h"
 #include "import/reading/system_files.h"
@@ -55,8 +56,7 @@ std::vector<SheetClip> SheetClips(const ImportedScene& scene, const std::vector<
     return rows;
 }
 
-std::string WriteSheet(const SheetImage& sheet, const std::string& path) {
-    const std::vector<std::uint8_t> png = EncodeSheetPng(sheet);
+std::string WriteSheet(const std::vector<std::uint8_t>& png, const std::string& path) {
     if (png.empty())
         return "cannot encode the sheet as PNG";
     errno = 0;
@@ -91,25 +91,86 @@ bool ReadModel(const std::string& path, std::unique_ptr<IsolatedSceneRead>& read
     return ReadRegularFile(path, bytes, error) && ReadWrittenScene(bytes, scene, error);
 }
 
+// The renderer started on a thread of its own (loading it and making a
+// context take longer than reading and posing a small model), ready once
+// Wait returns.
+class StartingRenderer {
+public:
+    StartingRenderer(int width, int height)
+        : thread([this, width, height] {
+              try {
+                  context = std::make_unique<OffscreenContext>(width, height, true);
+              } catch (const std::bad_alloc&) {
+                  failure = "not enough memory to draw the sheet";
+              }
+          }) {}
+    ~StartingRenderer() { Join(); }
+    StartingRenderer(const StartingRenderer&) = delete;
+    StartingRenderer& operator=(const StartingRenderer&) = delete;
+
+    // The context, current on the calling thread; null with *error set when
+    // it cannot draw.
+    OffscreenContext* Wait(std::string* error) {
+        if (waited) {
+            if (!ready)
+                *error = reason;
+            return ready;
+        }
+        waited = true;
+        Join();
+        ready = Ready(&reason);
+        if (!ready)
+            *error = reason;
+        return ready;
+    }
+
+private:
+    OffscreenContext* Ready(std::string* error) {
+        if (!failure.empty() || !context) {
+            *error = failure.empty() ? "the off-screen renderer cannot start" : failure;
+            return nullptr;
+        }
+        context->MakeCurrent();
+        if (!context->Error().empty()) {
+            *error = context->Error();
+            return nullptr;
+        }
+        return context.get();
+    }
+
+    void Join() {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::unique_ptr<OffscreenContext> context;
+    std::string failure;
+    bool waited = false;
+    OffscreenContext* ready = nullptr;
+    std::string reason; // why ready is null
+    std::thread thread; // last: starts once the others are made
+};
+
 void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
-    // The renderer starts up while the child reads the file.
+    // The renderer starts up while the child reads the file, and while the
+    // frames are posed.
     std::unique_ptr<IsolatedSceneRead> reading;
     if (!EndsWithMs3d(request.modelPath))
         reading = std::make_unique<IsolatedSceneRead>(request.modelPath);
-    OffscreenContext context(request.cellWidth, request.cellHeight);
+    StartingRenderer renderer(request.cellWidth, request.cellHeight);
     ImportedScene scene;
     const bool read = ReadModel(request.modelPath, reading, scene, &outcome.error);
     outcome.warnings = scene.warnings;
     if (!read)
         return;
-    if (!context.Error().empty()) {
-        outcome.error = context.Error();
-        return;
-    }
 
     const SheetLayout layout = LayOutSheet(SheetClips(scene, request.clips));
     const long long width = 1LL * layout.columns * request.cellWidth, height = 1LL * layout.rows * request.cellHeight;
+    // The renderer's failure goes before what the file lacks, as when it
+    // started first.
     if (width * height * 3 > kLargestSheetBytes) {
+        if (!renderer.Wait(&outcome.error))
+            return;
         outcome.error = "a sheet of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
         return;
     }
@@ -121,15 +182,34 @@ void Preview(const PreviewRequest& request, PreviewOutcome& outcome) {
     const SheetCamera camera = FrameCamera(frames, double(request.cellWidth) / request.cellHeight,
                                            double(LabelBandHeight(request.cellHeight)) / request.cellHeight);
     if (camera.low[0] > camera.high[0]) {
+        if (!renderer.Wait(&outcome.error))
+            return;
         outcome.error = "the file holds no vertex and no joint to draw";
         return;
     }
 
     MaterialTextures textures = LoadMaterialTextures(scene, request.modelPath);
+    OffscreenContext* context = renderer.Wait(&outcome.error);
+    if (!context)
+        return;
     outcome.warnings.insert(outcome.warnings.end(), textures.warnings.begin(), textures.warnings.end());
+    // Each row of cells is encoded on a thread while the next is drawn.
     SheetImage sheet;
-    RenderSheet(context, layout, frames, scene, textures, camera, sheet, &outcome.warnings);
-    outcome.error = WriteSheet(sheet, request.sheetPath);
+    SheetPngStream png;
+    struct Encoding {
+        std::thread thread;
+        void Join() {
+            if (thread.joinable())
+                thread.join();
+        }
+        ~Encoding() { Join(); }
+    } encoding;
+    RenderSheet(*context, layout, frames, scene, textures, camera, sheet, &outcome.warnings, [&](int first, int count) {
+        encoding.Join();
+        encoding.thread = std::thread([&png, &sheet, first, count] { png.AddRows(sheet, first, count); });
+    });
+    encoding.Join();
+    outcome.error = WriteSheet(png.Finish(sheet), request.sheetPath);
 }
 
 } // namespace

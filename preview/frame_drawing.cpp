@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "preview/texture_mipmaps.h"
+
 namespace {
 
 // A neutral light grey behind the model.
@@ -120,11 +122,24 @@ std::vector<unsigned> UploadTextures(const GlApi& gl, const MaterialTextures& te
         gl.glGenTextures(1, &object);
         gl.glBindTexture(GL_TEXTURE_2D, object);
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        image.rgba.data());
+        if (MipmapsMadeHere(image.width, image.height)) {
+            // The renderer would compile shaders to make them, which costs
+            // more than drawing a small model's sheet.
+            TextureImage level = image;
+            for (GLint l = 0;; ++l) {
+                gl.glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                level.rgba.data());
+                if (level.width == 1 && level.height == 1)
+                    break;
+                level = NextMipmapLevel(level);
+            }
+        } else {
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            image.rgba.data());
+        }
         objects[i] = object;
     }
     std::vector<unsigned> ofMaterial;

@@ -8,14 +8,14 @@
 
 #include <GL/osmesa.h>
 
-// Every function the preview calls, by its own name. (clang-format does
+// Every function the preview (and its tests) calls, by its own name. (clang-format does
 // not settle on one layout for this list.)
 // clang-format off
 #define MS3D_GL_FUNCTIONS(X)                                                                                           \
     X(OSMesaCreateContextExt) X(OSMesaMakeCurrent) X(OSMesaDestroyContext) X(OSMesaPixelStore) X(OSMesaGetIntegerv)   \
     X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glColor4fv) X(glDeleteTextures)          \
     X(glDepthMask) X(glDisable) X(glDisableClientState) X(glDrawArrays) X(glDrawElements) X(glEnable)                \
-    X(glEnableClientState) X(glEnd) X(glFinish) X(glGenTextures) X(glGetIntegerv) X(glLightModelfv)                 \
+    X(glEnableClientState) X(glEnd) X(glFinish) X(glGenTextures) X(glGetIntegerv) X(glGetTexImage) X(glLightModelfv) \
     X(glLightModeli) X(glLightfv) X(glLoadIdentity) X(glLoadMatrixd) X(glMaterialfv) X(glMatrixMode)                 \
     X(glNormalPointer) X(glPixelStorei) X(glPointSize) X(glTexCoordPointer) X(glTexEnvi) X(glTexImage2D)            \
     X(glTexParameteri) X(glVertex3d) X(glVertexPointer)

@@ -1,6 +1,6 @@
 #include "preview/offscreen_context.h"
 
-OffscreenContext::OffscreenContext(int w, int h) : width(w), height(h) {
+OffscreenContext::OffscreenContext(int w, int h, bool later) : width(w), height(h) {
     gl = LoadGlApi(&error);
     if (!gl)
         return;
@@ -10,6 +10,13 @@ OffscreenContext::OffscreenContext(int w, int h) : width(w), height(h) {
         error = "the off-screen renderer (OSMesa) cannot create a context";
         return;
     }
+    if (!later)
+        MakeCurrent();
+}
+
+void OffscreenContext::MakeCurrent() {
+    if (!context || !error.empty())
+        return;
     pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     if (!gl->OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, width, height)) {
         error = "the off-screen renderer (OSMesa) cannot draw " + std::to_string(width) + " x " +

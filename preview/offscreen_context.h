@@ -12,11 +12,17 @@ class OffscreenContext {
 public:
     // Loads the renderer (preview/gl_api.h) and makes a context with an RGBA
     // colour buffer of width x height pixels and a depth buffer current on
-    // the calling thread. Error() says why when that failed.
-    OffscreenContext(int width, int height);
+    // the calling thread (with later, only when MakeCurrent is called, on
+    // the thread that draws: starting the renderer may then go on beside
+    // other work). Error() says why when that failed.
+    OffscreenContext(int width, int height, bool later = false);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    // Makes the context current on the calling thread, once, when it was
+    // made with later.
+    void MakeCurrent();
 
     const std::string& Error() const { return error; }
     // The functions to draw with; only when Error() is empty.

@@ -28,7 +28,7 @@ void CopyCell(const std::vector<std::uint8_t>& rgba, int cellWidth, int cellHeig
 
 void RenderSheet(OffscreenContext& context, const SheetLayout& layout, const std::vector<PosedFrame>& frames,
                  const ImportedScene& scene, const MaterialTextures& textures, const SheetCamera& camera,
-                 SheetImage& sheet, std::vector<std::string>* warnings) {
+                 SheetImage& sheet, std::vector<std::string>* warnings, const SheetRowsDone& rowsDone) {
     const int cellWidth = context.Width(), cellHeight = context.Height();
     const GlApi& gl = context.Gl();
     const std::vector<unsigned> textureOfMaterial = UploadTextures(gl, textures, warnings);
@@ -38,10 +38,19 @@ void RenderSheet(OffscreenContext& context, const SheetLayout& layout, const std
     sheet.rgb.resize(std::size_t(sheet.width) * std::size_t(sheet.height) * 3);
     for (std::size_t i = 0; i < sheet.rgb.size(); i += 3)
         std::copy(kEmpty, kEmpty + 3, &sheet.rgb[i]);
+    int given = 0; // rows of the sheet handed to rowsDone
     for (std::size_t i = 0; i < layout.cells.size(); ++i) {
         const int left = layout.cells[i].column * cellWidth, top = layout.cells[i].row * cellHeight;
         DrawFrame(gl, frames[i], scene, textureOfMaterial, camera);
         CopyCell(context.FinishedPixels(), cellWidth, cellHeight, left, top, sheet);
         DrawLabel(layout.cells[i].label, left, top, cellWidth, cellHeight, sheet);
+        const bool rowEnds = i + 1 == layout.cells.size() || layout.cells[i + 1].row != layout.cells[i].row;
+        if (rowsDone && rowEnds) {
+            const int end = std::min(top + cellHeight, sheet.height);
+            rowsDone(given, end - given);
+            given = end;
+        }
     }
+    if (rowsDone && given < sheet.height)
+        rowsDone(given, sheet.height - given);
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "import/fitting/worker_threads.h"
 #include "import/hosting/host_mesh.h"
 
 std::vector<std::uint32_t> WeightSets(const ImportedMesh& mesh) {
@@ -83,7 +84,7 @@ bool Exported(const ImportedMesh& mesh) { return !mesh.triangles.empty() && NonF
 
 } // namespace
 
-std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene) {
+std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene, unsigned workers) {
     std::vector<std::size_t> uses(scene.meshes.size(), 0);
     for (const ImportedNode& node : scene.nodes) {
         for (std::uint32_t m : node.meshes) {
@@ -91,15 +92,28 @@ std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene) {
                 ++uses[m];
         }
     }
-    std::vector<BudgetMesh> meshes;
-    for (std::size_t m = 0; m < scene.meshes.size(); ++m) {
+    // Each mesh welded on its own thread, kept in the scene's order; small
+    // meshes are not worth handing out one by one.
+    const std::size_t kLeastPerMesh = 4096;
+    std::size_t vertices = 0;
+    for (const ImportedMesh& mesh : scene.meshes)
+        vertices += mesh.positions.size();
+    if (vertices < kLeastPerMesh * scene.meshes.size())
+        workers = 1;
+    std::vector<BudgetMesh> all(scene.meshes.size());
+    std::vector<char> exported(scene.meshes.size(), 0); // not vector<bool>: each thread writes its own
+    ForEachItem(scene.meshes.size(), workers, [&](std::size_t m) {
         if (uses[m] == 0 || !Exported(scene.meshes[m]))
-            continue;
-        BudgetMesh mesh;
-        mesh.mesh = static_cast<std::uint32_t>(m);
-        mesh.uses = uses[m];
-        mesh.fileVertex = FileVertices(scene.meshes[m], &mesh.fileVertices);
-        meshes.push_back(std::move(mesh));
+            return;
+        exported[m] = 1;
+        all[m].mesh = static_cast<std::uint32_t>(m);
+        all[m].uses = uses[m];
+        all[m].fileVertex = FileVertices(scene.meshes[m], &all[m].fileVertices);
+    });
+    std::vector<BudgetMesh> meshes;
+    for (std::size_t m = 0; m < all.size(); ++m) {
+        if (exported[m] != 0)
+            meshes.push_back(std::move(all[m]));
     }
     return meshes;
 }

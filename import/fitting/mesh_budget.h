@@ -38,7 +38,9 @@ std::vector<std::uint32_t> WeightSets(const ImportedMesh& mesh);
 
 // The meshes the exporter will write, in the scene's mesh order: those some
 // node names, with triangles, and finite (import/hosting/host_mesh.h).
-std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene);
+// Welded on workers threads (import/fitting/worker_threads.h; 0: one per
+// usable processor), a mesh each: the same for any number.
+std::vector<BudgetMesh> ExportedMeshes(const ImportedScene& scene, unsigned workers = 0);
 
 // How many file vertices the triangles use: the mesh's count once the
 // vertices no triangle names are gone.

@@ -14,6 +14,7 @@
 
 #include "import/fitting/simplifier_input.h"
 #include "import/fitting/surface_deviation.h"
+#include "import/fitting/worker_threads.h"
 #include "model/file_rules.h"
 
 namespace {
@@ -27,6 +28,10 @@ const std::size_t kFewestTriangles = 4;
 const std::size_t kAim = 999;
 const std::size_t kCloseEnough = 995;
 const int kMostRuns = 16;
+
+// The first run keeps this share (in 1/100) of each mesh's part of the
+// target: the later runs of most meshes then go on from its triangles.
+const std::size_t kFirstRunShare = 115;
 
 // One simplification of every mesh and how the exporter will count it.
 struct Run {
@@ -64,13 +69,6 @@ std::vector<unsigned int> KeepSome(const Input& input, std::size_t m) {
     return kept;
 }
 
-// The mesh of a vertex in a buffer of all meshes: collapses never join
-// meshes, so a triangle's corners lie in one.
-std::size_t MeshOf(const std::vector<std::size_t>& firstVertex, unsigned int vertex) {
-    const auto after = std::upper_bound(firstVertex.begin(), firstVertex.end(), vertex);
-    return static_cast<std::size_t>(after - firstVertex.begin()) - 1;
-}
-
 // The triangles as the source mesh's vertex indices.
 std::vector<SourceTriangle> SourceTriangles(const SimplifierInput& input, const std::vector<InputTriangle>& triangles) {
     std::vector<SourceTriangle> source(triangles.size());
@@ -81,44 +79,199 @@ std::vector<SourceTriangle> SourceTriangles(const SimplifierInput& input, const 
     return source;
 }
 
+// Budget mesh m's share of a run's count as the exporter will make it.
+MeshTally MeshCount(const ImportedScene& scene, const BudgetMesh& mesh, const SimplifierInput& input,
+                    const std::vector<InputTriangle>& triangles, bool changed) {
+    MeshTally tally;
+    if (triangles.empty())
+        return tally; // left out
+    const std::size_t source = scene.meshes[mesh.mesh].triangles.size();
+    tally.meshes = mesh.uses;
+    tally.triangles = mesh.uses * (changed ? triangles.size() : source);
+    tally.vertices =
+        mesh.uses * (changed ? FileVerticesUsed(mesh, SourceTriangles(input, triangles)) : mesh.fileVertices);
+    return tally;
+}
+
+void Add(MeshTally& to, const MeshTally& tally) {
+    to.meshes += tally.meshes;
+    to.triangles += tally.triangles;
+    to.vertices += tally.vertices;
+}
+
 // Fills the run's changes and its count as the exporter will make it.
 void Count(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input, Run& run) {
     run.changed.assign(meshes.size(), false);
     run.tally = MeshTally{};
     for (std::size_t m = 0; m < meshes.size(); ++m) {
-        const ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
-        run.changed[m] = run.triangles[m].size() < mesh.triangles.size();
-        if (run.triangles[m].empty())
-            continue; // left out
-        const std::size_t uses = meshes[m].uses;
-        run.tally.meshes += uses;
-        run.tally.triangles += uses * (run.changed[m] ? run.triangles[m].size() : mesh.triangles.size());
-        run.tally.vertices +=
-            uses * (run.changed[m] ? FileVerticesUsed(meshes[m], SourceTriangles(input, run.triangles[m]))
-                                   : meshes[m].fileVertices);
+        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        Add(run.tally, MeshCount(scene, meshes[m], input, run.triangles[m], run.changed[m]));
     }
 }
 
-// Seams and hard edges kept: one run over every mesh at once down to
-// targetIndices, meshes taken away whole given a few triangles back.
-std::vector<std::vector<InputTriangle>> InPlace(const SimplifierInput& input, std::size_t meshes,
-                                                std::size_t targetIndices) {
-    std::vector<unsigned int> kept(input.indices.size());
-    const std::size_t count =
-        meshopt_simplify(kept.data(), input.indices.data(), input.indices.size(), input.positions.data(),
-                         input.positions.size() / 3, 3 * sizeof(float), targetIndices, FLT_MAX, 0, nullptr);
-    std::vector<std::vector<InputTriangle>> triangles(meshes);
-    for (std::size_t i = 0; i < count; i += 3)
-        triangles[MeshOf(input.firstVertex, kept[i])].push_back({kept[i], kept[i + 1], kept[i + 2]});
+// What is fixed of a simplifier input (SimplifierInput or WeldedInput) for
+// its runs mesh by mesh: each mesh's triangles and the scale of its error.
+// Each run holds a mesh to its share of a total and to an error no larger
+// than a bound in the source's units: shares follow the error each mesh
+// reached in a first run at the same share of every mesh, so that every
+// mesh loses triangles as far as its share of the model's detail allows,
+// as one run over all of them would, while each mesh runs on a thread of
+// its own.
+struct MeshRuns {
+    std::vector<std::size_t> own; // triangles per mesh
+    std::vector<double> scale;    // the simplifier's unit of error per mesh, in the source's units
+    std::vector<double> detail;   // per mesh: its share is detail[m] / detailSum of a total
+    double detailSum = 0;
+    // Per mesh, the first run's triangles as local indices: a later run to
+    // no more triangles goes on from them instead of from the whole mesh.
+    std::vector<std::vector<unsigned int>> first;
+};
+
+template <class Input>
+MeshRuns MeshRunsOf(const Input& input) {
+    MeshRuns runs;
+    const std::size_t meshes = input.firstVertex.size() - 1;
     for (std::size_t m = 0; m < meshes; ++m) {
-        if (!triangles[m].empty())
-            continue;
-        const std::vector<unsigned int> some = KeepSome(input, m);
-        const std::uint32_t base = static_cast<std::uint32_t>(input.firstVertex[m]);
-        for (std::size_t i = 0; i + 2 < some.size(); i += 3)
-            triangles[m].push_back({base + some[i], base + some[i + 1], base + some[i + 2]});
+        runs.own.push_back((input.firstIndex[m + 1] - input.firstIndex[m]) / 3);
+        const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
+        runs.scale.push_back(
+            vertices == 0 ? 1.0
+                          : static_cast<double>(meshopt_simplifyScale(input.positions.data() + 3 * input.firstVertex[m],
+                                                                      vertices, 3 * sizeof(float))));
     }
-    return triangles;
+    return runs;
+}
+
+// Mesh m of the input simplified down to targetTriangles, its error held to
+// largestError (source units); as local indices. *reached: the error the
+// simplifier reached, in source units. A mesh taken away whole keeps a few
+// triangles of its own run, or all of them.
+template <class Input>
+std::vector<unsigned int> MeshRun(const Input& input, const MeshRuns& runs, std::size_t m, std::size_t targetTriangles,
+                                  double largestError, double* reached) {
+    const bool further = m < runs.first.size() && targetTriangles <= runs.first[m].size() / 3;
+    std::vector<unsigned int> local = further ? runs.first[m] : LocalIndices(input, m);
+    if (targetTriangles >= local.size() / 3) {
+        *reached = 0;
+        return local;
+    }
+    const float bound =
+        largestError >= static_cast<double>(FLT_MAX) ? FLT_MAX : static_cast<float>(largestError / runs.scale[m]);
+    std::vector<unsigned int> kept(local.size());
+    float error = 0;
+    const std::size_t count = meshopt_simplify(
+        kept.data(), local.data(), local.size(), input.positions.data() + 3 * input.firstVertex[m],
+        input.firstVertex[m + 1] - input.firstVertex[m], 3 * sizeof(float), 3 * targetTriangles, bound, 0, &error);
+    *reached = static_cast<double>(error) * runs.scale[m];
+    if (count == 0)
+        return KeepSome(input, m);
+    kept.resize(count);
+    return kept;
+}
+
+// The first run, every mesh at the same share of total triangles: the error
+// each reaches says how much detail its share holds (the count a surface
+// keeps goes nearly as the inverse of the error allowed).
+template <class Input>
+void FindDetail(const Input& input, MeshRuns& runs, std::size_t total, std::size_t target, unsigned workers) {
+    const std::size_t meshes = runs.own.size();
+    runs.detail.assign(meshes, 0.0);
+    std::vector<std::vector<unsigned int>> first(meshes);
+    ForEachItem(meshes, workers, [&](std::size_t m) {
+        const std::size_t share =
+            std::min(runs.own[m], runs.own[m] * target * kFirstRunShare / (100 * std::max<std::size_t>(total, 1)));
+        double reached = 0;
+        first[m] = MeshRun(input, runs, m, share, FLT_MAX, &reached);
+        const std::size_t kept = first[m].size() / 3;
+        runs.detail[m] = static_cast<double>(kept) * reached;
+    });
+    runs.first = std::move(first);
+    runs.detailSum = 0;
+    for (double d : runs.detail)
+        runs.detailSum += d;
+}
+
+// Each mesh's share of target triangles, as its detail's share, and never
+// more than it has: what a mesh cannot take goes to the others, and meshes
+// without detail (flat, or lost nothing) get only what the others cannot
+// take, by their sizes. Rounded on the running sum, so that the shares add
+// up to the target and one more triangle changes about one mesh's share.
+std::vector<std::size_t> Shares(const MeshRuns& runs, std::size_t target) {
+    const std::size_t meshes = runs.own.size();
+    std::vector<std::size_t> shares(meshes, 0);
+    std::vector<bool> full(meshes, false);
+    std::size_t left = target;
+    for (bool more = true; more;) {
+        double detail = 0, size = 0;
+        for (std::size_t m = 0; m < meshes; ++m) {
+            if (!full[m]) {
+                detail += runs.detail[m];
+                size += static_cast<double>(runs.own[m]);
+            }
+        }
+        const bool bySize = detail <= 0;
+        const double sum = bySize ? size : detail;
+        if (sum <= 0)
+            break;
+        double before = 0;
+        std::size_t given = 0;
+        for (std::size_t m = 0; m < meshes; ++m) {
+            if (full[m])
+                continue;
+            before += bySize ? static_cast<double>(runs.own[m]) : runs.detail[m];
+            const std::size_t upTo =
+                std::min(left, static_cast<std::size_t>(static_cast<double>(left) * (before / sum)));
+            shares[m] = upTo - std::min(upTo, given);
+            given = std::max(given, upTo);
+        }
+        more = false;
+        for (std::size_t m = 0; m < meshes; ++m) {
+            if (!full[m] && shares[m] >= runs.own[m]) {
+                full[m] = true;
+                shares[m] = runs.own[m];
+                left -= std::min(left, runs.own[m]);
+                more = true;
+            }
+        }
+    }
+    return shares;
+}
+
+// The error bound that keeps a mesh whose share holds little detail from
+// losing more surface than the others: twice the error all would share if
+// every count went as the inverse of the error.
+double ErrorBound(const MeshRuns& runs, std::size_t target) {
+    return target == 0 || runs.detailSum <= 0 ? static_cast<double>(FLT_MAX)
+                                              : 2 * runs.detailSum / static_cast<double>(target);
+}
+
+// Seams and hard edges kept: every mesh its own run down to its share of
+// target triangles.
+Run InPlace(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
+            const MeshRuns& runs, std::size_t target, unsigned workers) {
+    Run run;
+    run.triangles.resize(meshes.size());
+    run.changed.assign(meshes.size(), false);
+    std::vector<MeshTally> tallies(meshes.size());
+    const double bound = ErrorBound(runs, target);
+    const std::vector<std::size_t> shares = Shares(runs, target);
+    ForEachItem(meshes.size(), workers, [&](std::size_t m) {
+        double reached = 0;
+        const std::vector<unsigned int> local = MeshRun(input, runs, m, shares[m], bound, &reached);
+        const std::uint32_t base = static_cast<std::uint32_t>(input.firstVertex[m]);
+        std::vector<InputTriangle>& triangles = run.triangles[m];
+        triangles.reserve(local.size() / 3);
+        for (std::size_t i = 0; i + 2 < local.size(); i += 3)
+            triangles.push_back({base + local[i], base + local[i + 1], base + local[i + 2]});
+        const bool changed = triangles.size() < scene.meshes[meshes[m].mesh].triangles.size();
+        tallies[m] = MeshCount(scene, meshes[m], input, triangles, changed);
+    });
+    // Set here: the bits of a vector<bool> are no thread's own.
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        Add(run.tally, tallies[m]);
+    }
+    return run;
 }
 
 // Mesh m's triangles of the welded input, as local indices, turned into the
@@ -130,36 +283,41 @@ void AddWelded(const WeldedInput& welded, std::size_t m, const std::vector<unsig
         to.push_back(CornersOf(welded, {base + local[i], base + local[i + 1], base + local[i + 2]}));
 }
 
-// Seams and hard edges given up: the same run over the welded vertices.
-std::vector<std::vector<InputTriangle>> AcrossSeams(const WeldedInput& welded, std::size_t meshes,
-                                                    std::size_t targetIndices) {
-    std::vector<unsigned int> kept(welded.indices.size());
-    const std::size_t count =
-        meshopt_simplify(kept.data(), welded.indices.data(), welded.indices.size(), welded.positions.data(),
-                         welded.positions.size() / 3, 3 * sizeof(float), targetIndices, FLT_MAX, 0, nullptr);
-    std::vector<std::vector<InputTriangle>> triangles(meshes);
-    for (std::size_t i = 0; i < count; i += 3)
-        triangles[MeshOf(welded.firstVertex, kept[i])].push_back(
-            CornersOf(welded, {kept[i], kept[i + 1], kept[i + 2]}));
-    for (std::size_t m = 0; m < meshes; ++m) {
-        if (triangles[m].empty())
-            AddWelded(welded, m, KeepSome(welded, m), triangles[m]);
+// Seams and hard edges given up: the same runs over the welded vertices.
+Run AcrossSeams(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
+                const WeldedInput& welded, const MeshRuns& runs, std::size_t target, unsigned workers) {
+    Run run;
+    run.triangles.resize(meshes.size());
+    run.changed.assign(meshes.size(), false);
+    std::vector<MeshTally> tallies(meshes.size());
+    const double bound = ErrorBound(runs, target);
+    const std::vector<std::size_t> shares = Shares(runs, target);
+    ForEachItem(meshes.size(), workers, [&](std::size_t m) {
+        double reached = 0;
+        AddWelded(welded, m, MeshRun(welded, runs, m, shares[m], bound, &reached), run.triangles[m]);
+        const bool changed = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        tallies[m] = MeshCount(scene, meshes[m], input, run.triangles[m], changed);
+    });
+    // Set here: the bits of a vector<bool> are no thread's own.
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        Add(run.tally, tallies[m]);
     }
-    return triangles;
+    return run;
 }
 
 // The surface given up: meshoptimizer's clustering, mesh by mesh (a cluster
 // may span meshes), each down to its share of targetTriangles and to one
 // triangle at least.
 std::vector<std::vector<InputTriangle>> Sloppy(const WeldedInput& welded, std::size_t meshes,
-                                               std::size_t targetTriangles) {
+                                               std::size_t targetTriangles, unsigned workers) {
     const std::size_t total = welded.indices.size() / 3;
     std::vector<std::vector<InputTriangle>> triangles(meshes);
-    for (std::size_t m = 0; m < meshes; ++m) {
+    ForEachItem(meshes, workers, [&](std::size_t m) {
         const std::vector<unsigned int> local = LocalIndices(welded, m);
         const std::size_t own = local.size() / 3;
         if (own == 0)
-            continue;
+            return;
         const std::size_t target = std::max<std::size_t>(
             1, static_cast<std::size_t>(static_cast<double>(own) * static_cast<double>(targetTriangles) /
                                         static_cast<double>(total)));
@@ -176,7 +334,7 @@ std::vector<std::vector<InputTriangle>> Sloppy(const WeldedInput& welded, std::s
         else if (count == 0)
             kept.assign(local.begin(), local.begin() + 3); // clustered away: one triangle stays
         AddWelded(welded, m, kept, triangles[m]);
-    }
+    });
     return triangles;
 }
 
@@ -195,6 +353,11 @@ bool Better(const Run& a, const Run& b, std::size_t budget) {
 // interpolation between the nearest run that fits and the nearest that does
 // not, falling back to halving when one side keeps moving. The run at total
 // is the input as it stands, largestAtTotal its count, past the budget.
+std::size_t FirstTarget(std::size_t total, std::size_t largestAtTotal, std::size_t budget) {
+    const double aim = static_cast<double>(budget) * kAim / 1000;
+    return static_cast<std::size_t>(static_cast<double>(total) * aim / static_cast<double>(largestAtTotal));
+}
+
 template <class RunAt>
 Run Search(RunAt runAt, std::size_t total, std::size_t largestAtTotal, std::size_t budget) {
     const double aim = static_cast<double>(budget) * kAim / 1000;
@@ -202,7 +365,7 @@ Run Search(RunAt runAt, std::size_t total, std::size_t largestAtTotal, std::size
     double hiLargest = static_cast<double>(largestAtTotal), loLargest = 0;
     bool loKnown = false;
     int sameSide = 0; // > 0: the last steps moved hi; < 0: lo
-    std::size_t target = static_cast<std::size_t>(static_cast<double>(total) * aim / hiLargest);
+    std::size_t target = FirstTarget(total, largestAtTotal, budget);
     Run best;
     bool any = false;
     for (int step = 0; step < kMostRuns; ++step) {
@@ -259,25 +422,44 @@ double Diagonal(const std::vector<float>& positions) {
 }
 
 // The farthest a removed vertex of a changed mesh lies from that mesh's
-// triangles, in the source's world units.
-double LargestDeviation(const SimplifierInput& input, const Run& run) {
-    double largest = 0;
+// triangles, in the source's world units. Meshes are measured on threads of
+// their own, one thread each, so that the threads are never more than the
+// workers; unless one mesh holds most of the removed vertices, whose points
+// are then split over the workers mesh by mesh instead. The largest is the
+// same either way.
+double LargestDeviation(const SimplifierInput& input, const Run& run, unsigned workers) {
+    std::vector<std::size_t> changed;
+    std::vector<std::size_t> removedCount;
+    std::size_t removedInAll = 0, mostInOne = 0;
     for (std::size_t m = 0; m < run.triangles.size(); ++m) {
         if (!run.changed[m])
             continue;
+        changed.push_back(m);
+        // About the removed vertices: a closed surface has half as many vertices as triangles.
+        const std::size_t vertices = input.firstVertex[m + 1] - input.firstVertex[m];
+        const std::size_t removed = vertices - std::min(vertices, run.triangles[m].size() / 2);
+        removedCount.push_back(removed);
+        removedInAll += removed;
+        mostInOne = std::max(mostInOne, removed);
+    }
+    const bool perMesh = WorkersFor(changed.size(), workers) > 1 && 2 * mostInOne <= removedInAll;
+    std::vector<double> largest(changed.size(), 0.0);
+    ForEachItem(changed.size(), perMesh ? workers : 1, [&](std::size_t c) {
+        const std::size_t m = changed[c];
         std::vector<bool> kept(input.firstVertex[m + 1] - input.firstVertex[m], false);
         for (const InputTriangle& triangle : run.triangles[m]) {
             for (std::uint32_t v : triangle)
                 kept[v - input.firstVertex[m]] = true;
         }
         std::vector<std::uint32_t> removed;
+        removed.reserve(removedCount[c]);
         for (std::size_t v = 0; v < kept.size(); ++v) {
             if (!kept[v])
                 removed.push_back(static_cast<std::uint32_t>(input.firstVertex[m] + v));
         }
-        largest = std::max(largest, LargestDistance(input.positions, removed, run.triangles[m]));
-    }
-    return largest;
+        largest[c] = LargestDistance(input.positions, removed, run.triangles[m], perMesh ? 1 : workers);
+    });
+    return largest.empty() ? 0.0 : *std::max_element(largest.begin(), largest.end());
 }
 
 // The mesh with only the vertices the triangles name, in their order, and
@@ -341,10 +523,10 @@ Run OneEach(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, c
 
 } // namespace
 
-SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify) {
+SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify, unsigned workers) {
     SimplificationOutcome outcome;
     outcome.budget = std::min({budget, kMaxTriangles, kMaxVertices});
-    const std::vector<BudgetMesh> meshes = ExportedMeshes(scene);
+    const std::vector<BudgetMesh> meshes = ExportedMeshes(scene, workers);
     outcome.before = outcome.after = TallyOf(scene, meshes);
     outcome.pastBudget = !outcome.Fits();
     if (!outcome.pastBudget || !simplify)
@@ -360,8 +542,11 @@ SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bo
         Count(scene, meshes, input, run);
         return run;
     };
-    Run run = Search([&](std::size_t target) { return counted(InPlace(input, meshes.size(), 3 * target)); },
-                     input.indices.size() / 3, largestBefore, outcome.budget);
+    const std::size_t total = input.indices.size() / 3;
+    MeshRuns runs = MeshRunsOf(input);
+    FindDetail(input, runs, total, FirstTarget(total, largestBefore, outcome.budget), workers);
+    Run run = Search([&](std::size_t target) { return InPlace(scene, meshes, input, runs, target, workers); }, total,
+                     largestBefore, outcome.budget);
     if (run.Largest() > outcome.budget) {
         // The meshes that kept more than a few triangles as far as the
         // simplifier went are the ones their seams and hard edges hold back:
@@ -371,28 +556,33 @@ SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bo
             weld[m] = run.triangles[m].size() > kFewestTriangles;
         outcome.acrossSeams = true;
         const WeldedInput welded = MakeWeldedInput(scene, meshes, input, weld);
-        run = Search([&](std::size_t target) { return counted(AcrossSeams(welded, meshes.size(), 3 * target)); },
-                     welded.indices.size() / 3, largestBefore, outcome.budget);
+        const std::size_t weldedTotal = welded.indices.size() / 3;
+        MeshRuns weldedRuns = MeshRunsOf(welded);
+        FindDetail(welded, weldedRuns, weldedTotal, FirstTarget(weldedTotal, largestBefore, outcome.budget), workers);
+        run = Search(
+            [&](std::size_t target) { return AcrossSeams(scene, meshes, input, welded, weldedRuns, target, workers); },
+            weldedTotal, largestBefore, outcome.budget);
     }
     if (run.Largest() > outcome.budget) {
         outcome.clustered = true;
         const WeldedInput welded = MakeWeldedInput(scene, meshes, input, std::vector<bool>(meshes.size(), true));
-        run = Search([&](std::size_t target) { return counted(Sloppy(welded, meshes.size(), target)); },
+        run = Search([&](std::size_t target) { return counted(Sloppy(welded, meshes.size(), target, workers)); },
                      welded.indices.size() / 3, largestBefore, outcome.budget);
     }
     if (run.Largest() > outcome.budget)
         run = OneEach(scene, meshes, input, run, outcome.budget, &outcome.meshesLeftOut);
 
-    for (std::size_t m = 0; m < meshes.size(); ++m) {
+    // Each budget mesh is a scene mesh of its own.
+    ForEachItem(meshes.size(), workers, [&](std::size_t m) {
         if (run.changed[m]) {
             ImportedMesh& mesh = scene.meshes[meshes[m].mesh];
             mesh = Kept(mesh, SourceTriangles(input, run.triangles[m]));
         }
-    }
+    });
     outcome.after = run.tally;
     outcome.simplified = true;
     const double diagonal = Diagonal(input.positions);
-    outcome.largestDeviation = diagonal > 0 ? LargestDeviation(input, run) / diagonal : 0;
+    outcome.largestDeviation = diagonal > 0 ? LargestDeviation(input, run, workers) / diagonal : 0;
     return outcome;
 }
 

@@ -3,10 +3,13 @@
 // are simplified with meshoptimizer's edge collapses until they fit, instead
 // of the exporter leaving whole objects out.
 //
-// - One shared error target: every mesh goes into one simplifier run in the
-//   source's world (import/fitting/simplifier_input.h), which collapses the edges
-//   that move the surface least first, whichever mesh they are in; so every
-//   mesh loses triangles as far as its share of the model's detail allows.
+// - One shared error target: every mesh is placed in the source's world
+//   (import/fitting/simplifier_input.h) and simplified in a run of its own,
+//   on worker threads. A first run at the same share of every mesh
+//   measures how much surface each share gives up; the meshes' shares of
+//   the target then follow that detail, and an error bound holds a mesh
+//   with little detail to about the error the others reach, so every mesh
+//   loses triangles as far as its share of the model's detail allows.
 //   The target triangle count is searched for so that every use of a mesh
 //   and every welded vertex is counted as the exporter counts them
 //   (import/fitting/mesh_budget.h).
@@ -55,8 +58,10 @@ struct SimplificationOutcome {
 // Counts scene's meshes against budget (at most the file's limits) and,
 // when they hold more and simplify is true, simplifies them in place. The
 // meshes' vertices are then a subset of the source's, in the source's
-// order, with their weights.
-SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify);
+// order, with their weights. The meshes are simplified and measured on
+// workers threads (0: one per usable processor, up to eight), each mesh in
+// one; the outcome and the meshes are the same for any number.
+SimplificationOutcome SimplifyToFit(ImportedScene& scene, std::size_t budget, bool simplify, unsigned workers = 0);
 
 // The warning line on a simplification, or "" when nothing was simplified.
 std::string SimplificationWarning(const SimplificationOutcome& outcome);

@@ -5,12 +5,9 @@
 #include <thread>
 #include <utility>
 
-#include <sched.h>
+#include "import/fitting/worker_threads.h"
 
 namespace {
-
-// The most threads one measurement starts.
-const unsigned kMostWorkers = 8;
 
 struct Vec {
     double x, y, z;
@@ -262,14 +259,6 @@ double LargestOfRange(const TriangleGrid& grid, const std::vector<float>& positi
     return largest;
 }
 
-// The processors this process may run on.
-unsigned UsableProcessors() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 } // namespace
 
 double LargestDistance(const std::vector<float>& positions, const std::vector<std::uint32_t>& points,
@@ -280,9 +269,7 @@ double LargestDistance(const std::vector<float>& positions, const std::vector<st
     // Too few points are not worth a thread; the ranges are contiguous, so
     // that neighbouring points stay together.
     const std::size_t kLeastPerWorker = 16384;
-    const unsigned wanted = workers > 0 ? workers : std::min(UsableProcessors(), kMostWorkers);
-    const std::size_t count = std::max<std::size_t>(
-        1, std::min<std::size_t>(wanted, workers > 0 ? points.size() : points.size() / kLeastPerWorker));
+    const std::size_t count = WorkersFor(workers > 0 ? points.size() : points.size() / kLeastPerWorker, workers);
     const std::uint32_t* first = points.data();
     if (count == 1)
         return LargestOfRange(grid, positions, first, first + points.size());

@@ -16,6 +16,8 @@
 #include "import/reading/isolated_reading.h"
 #include "import/fitting/mesh_budget.h"
 #include "import/fitting/mesh_simplification.h"
+#include "support/large_model.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -327,6 +329,61 @@ TEST(MeshSimplification, TestwusonKeepsItsVerticesWeightsAndSeams) {
         }
         EXPECT_EQ(now.bones, was.bones);
         ASSERT_EQ(now.skin.size(), was.skin.size());
+    }
+}
+
+// Every bit of two meshes alike: vertices, triangles and skin weights.
+void ExpectSameMesh(const ImportedMesh& a, const ImportedMesh& b) {
+    ASSERT_EQ(a.positions.size(), b.positions.size()) << a.name;
+    for (std::size_t v = 0; v < a.positions.size(); ++v)
+        ASSERT_TRUE(SameBits(a.positions[v], b.positions[v])) << a.name << " vertex " << v;
+    ASSERT_EQ(a.normals.size(), b.normals.size());
+    for (std::size_t v = 0; v < a.normals.size(); ++v)
+        ASSERT_TRUE(SameBits(a.normals[v], b.normals[v])) << a.name << " normal " << v;
+    ASSERT_EQ(std::memcmp(a.uvs.data(), b.uvs.data(), a.uvs.size() * sizeof(SourceVec2)), 0) << a.name;
+    EXPECT_EQ(a.uvs.size(), b.uvs.size());
+    EXPECT_EQ(a.triangles, b.triangles) << a.name;
+    ASSERT_EQ(a.skin.size(), b.skin.size()) << a.name;
+    for (std::size_t k = 0; k < a.skin.size(); ++k) {
+        ASSERT_EQ(a.skin[k].weights.size(), b.skin[k].weights.size()) << a.name << " bone " << k;
+        for (std::size_t w = 0; w < a.skin[k].weights.size(); ++w) {
+            EXPECT_EQ(a.skin[k].weights[w].vertex, b.skin[k].weights[w].vertex);
+            EXPECT_EQ(std::memcmp(&a.skin[k].weights[w].weight, &b.skin[k].weights[w].weight, sizeof(float)), 0);
+        }
+    }
+}
+
+// The meshes are simplified on threads, each mesh in one: the large model
+// comes out the same, bit for bit, on one thread and on several, at the
+// file's budget and at budgets that give up seams and go on to clustering.
+TEST(MeshSimplification, ThreadsChangeNothing) {
+    TempDir dir;
+    const LargeModelFile model = WriteLargeModel(dir.Path());
+    ImportedScene source;
+    std::string error;
+    ASSERT_TRUE(ReadSceneIsolated(model.path, source, &error)) << error;
+    struct Case {
+        std::size_t budget;
+        bool acrossSeams, clustered;
+    };
+    const Case cases[] = {{65534, false, false}, {200, true, false}, {12, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        ImportedScene one = source;
+        const SimplificationOutcome alone = SimplifyToFit(one, c.budget, true, 1);
+        ASSERT_TRUE(alone.simplified);
+        EXPECT_EQ(alone.acrossSeams, c.acrossSeams);
+        EXPECT_EQ(alone.clustered, c.clustered);
+        for (unsigned workers : {2u, 3u, 8u}) {
+            SCOPED_TRACE(workers);
+            ImportedScene many = source;
+            const SimplificationOutcome shared = SimplifyToFit(many, c.budget, true, workers);
+            EXPECT_EQ(SimplificationWarning(shared), SimplificationWarning(alone));
+            EXPECT_EQ(std::memcmp(&shared.largestDeviation, &alone.largestDeviation, sizeof(double)), 0);
+            ASSERT_EQ(many.meshes.size(), one.meshes.size());
+            for (std::size_t m = 0; m < one.meshes.size(); ++m)
+                ExpectSameMesh(many.meshes[m], one.meshes[m]);
+        }
     }
 }
 
