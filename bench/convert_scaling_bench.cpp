@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ double CpuSeconds(int who) {
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-void ConvertGenerated(benchmark::State& state, InputWriter write) {
+void ConvertGenerated(benchmark::State& state, InputWriter write, const std::vector<std::string>& options = {"--all"}) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("ms3dexport-scaling-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -45,7 +46,9 @@ void ConvertGenerated(benchmark::State& state, InputWriter write) {
     for (auto _ : state) {
         const double self = CpuSeconds(RUSAGE_SELF), children = CpuSeconds(RUSAGE_CHILDREN);
         std::ostringstream out, err;
-        const int status = RunExportCommand({"--all", input, output}, out, err);
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {input, output});
+        const int status = RunExportCommand(args, out, err);
         const double child = CpuSeconds(RUSAGE_CHILDREN) - children;
         state.SetIterationTime(CpuSeconds(RUSAGE_SELF) - self + child);
         childSeconds += child;
@@ -69,8 +72,9 @@ void BM_ConvertNodes(benchmark::State& state) { ConvertGenerated(state, WriteDis
 void BM_ConvertAnimatedNodes(benchmark::State& state) { ConvertGenerated(state, WriteAnimatedNodes); }
 // Materials, each of one triangle's mesh.
 void BM_ConvertMaterials(benchmark::State& state) { ConvertGenerated(state, WriteManyMaterials); }
-// Keys on one node (the file keeps a joint's first 65535).
-void BM_ConvertKeys(benchmark::State& state) { ConvertGenerated(state, WriteKeyedNode); }
+// Keys on one node (the file keeps a joint's first 65535), a skeleton
+// alone: without a mesh, only bones and their keys are asked for.
+void BM_ConvertKeys(benchmark::State& state) { ConvertGenerated(state, WriteKeyedNode, {"--bones", "--animation"}); }
 
 BENCHMARK(BM_ConvertNames)->Arg(5000)->Arg(20000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertNodes)->Arg(5000)->Arg(20000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
