@@ -136,10 +136,9 @@ ImportedMesh Joined(const ImportedScene& scene, const std::vector<MeshUse>& memb
     return joined;
 }
 
-} // namespace
-
-GroupJoining JoinGroupsToFit(ImportedScene& scene) {
-    GroupJoining joining;
+// Every object (a node's use of a mesh) that becomes a group: triangles,
+// finite parts, not under a camera or light.
+std::vector<MeshUse> ObjectsOf(const ImportedScene& scene) {
     std::vector<MeshUse> objects;
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
         if (scene.nodes[n].cameraOrLight)
@@ -151,13 +150,15 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
                 objects.push_back({n, s, m});
         }
     }
-    joining.groupsBefore = joining.groupsAfter = objects.size();
-    if (objects.size() <= kMaxGroups)
-        return joining;
+    return objects;
+}
 
+// The objects in classes that may share a group, each class's members
+// largest first, the classes of the most objects first.
+std::vector<std::vector<std::size_t>> JoinableClasses(const ImportedScene& scene, const std::vector<MeshUse>& objects,
+                                                      const std::vector<Affine>& world) {
     std::vector<bool> bones;
     const std::vector<bool> held = HeldNodes(scene, &bones);
-    const std::vector<Affine> world = NodesToWorld(scene);
     const std::vector<std::uint32_t> material = IdenticalMaterials(scene);
     std::map<ClassKey, std::vector<std::size_t>> classes; // objects, in scene order
     for (std::size_t o = 0; o < objects.size(); ++o) {
@@ -175,7 +176,6 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
         const std::uint32_t paint = mesh.material < material.size() ? material[mesh.material] : mesh.material;
         classes[ClassKey{paint, mesh.normals.size() == n, mesh.uvs.size() == n, skeleton, lone}].push_back(o);
     }
-    // Each class's members, largest first; classes of the most objects first.
     std::vector<std::vector<std::size_t>> order;
     for (auto& entry : classes) {
         std::vector<std::size_t> members = entry.second;
@@ -187,38 +187,74 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
     using Members = std::vector<std::size_t>;
     const auto more = [](const Members& a, const Members& b) { return a.size() > b.size(); };
     std::stable_sort(order.begin(), order.end(), more);
+    return order;
+}
 
+// The members of a class that one group can hold, the first first, each
+// with its transform into the first's node (skinned: none, the skin places
+// it). A skinned member whose bones another binds differently keeps its
+// own group.
+std::vector<MeshUse> GroupOf(const ImportedScene& scene, const std::vector<MeshUse>& objects,
+                             const std::vector<std::size_t>& members, const std::vector<Affine>& world,
+                             std::vector<Affine>& toFirst) {
+    const MeshUse& first = objects[members.front()];
+    const bool skinned = !scene.meshes[first.mesh].skin.empty();
+    const Affine worldToFirst = Inverse(world[first.node]);
+    std::vector<MeshUse> joined;
+    std::map<std::string, std::array<float, 12>> offsets; // a skinned class's bones
+    for (std::size_t o : members) {
+        const ImportedMesh& mesh = scene.meshes[objects[o].mesh];
+        if (skinned) {
+            bool fits = true;
+            for (const ImportedSkinBone& bone : mesh.skin) {
+                const auto known = offsets.find(bone.name);
+                fits = fits && (known == offsets.end() || SameOffset(known->second, bone.meshToBone));
+            }
+            if (!fits)
+                continue;
+            for (const ImportedSkinBone& bone : mesh.skin)
+                offsets.emplace(bone.name, bone.meshToBone);
+        }
+        joined.push_back(objects[o]);
+        toFirst.push_back(skinned ? Affine{} : worldToFirst * world[objects[o].node]);
+    }
+    return joined;
+}
+
+// Drops the node meshes marked removed, keeping the others in order.
+void DropRemoved(ImportedScene& scene, const std::vector<std::vector<bool>>& removed) {
+    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+        std::vector<std::uint32_t> kept;
+        for (std::size_t s = 0; s < scene.nodes[n].meshes.size(); ++s)
+            if (!removed[n][s])
+                kept.push_back(scene.nodes[n].meshes[s]);
+        scene.nodes[n].meshes = std::move(kept);
+    }
+}
+
+} // namespace
+
+GroupJoining JoinGroupsToFit(ImportedScene& scene) {
+    GroupJoining joining;
+    const std::vector<MeshUse> objects = ObjectsOf(scene);
+    joining.groupsBefore = joining.groupsAfter = objects.size();
+    if (objects.size() <= kMaxGroups)
+        return joining;
+
+    const std::vector<Affine> world = NodesToWorld(scene);
     std::vector<std::vector<bool>> removed(scene.nodes.size());
     for (std::size_t n = 0; n < scene.nodes.size(); ++n)
         removed[n].assign(scene.nodes[n].meshes.size(), false);
     std::size_t groups = objects.size();
-    for (const std::vector<std::size_t>& members : order) {
+    for (const std::vector<std::size_t>& members : JoinableClasses(scene, objects, world)) {
         if (groups <= kMaxGroups)
             break;
         const MeshUse& first = objects[members.front()];
         const bool skinned = !scene.meshes[first.mesh].skin.empty();
-        const Affine worldToFirst = Inverse(world[first.node]);
         if (!skinned && std::fabs(Determinant(world[first.node])) < 1e-12)
             continue;
-        std::vector<MeshUse> joined;
         std::vector<Affine> toFirst;
-        std::map<std::string, std::array<float, 12>> offsets; // a skinned class's bones
-        for (std::size_t o : members) {
-            const ImportedMesh& mesh = scene.meshes[objects[o].mesh];
-            if (skinned) {
-                bool fits = true;
-                for (const ImportedSkinBone& bone : mesh.skin) {
-                    const auto known = offsets.find(bone.name);
-                    fits = fits && (known == offsets.end() || SameOffset(known->second, bone.meshToBone));
-                }
-                if (!fits)
-                    continue; // bound otherwise: it keeps its own group
-                for (const ImportedSkinBone& bone : mesh.skin)
-                    offsets.emplace(bone.name, bone.meshToBone);
-            }
-            joined.push_back(objects[o]);
-            toFirst.push_back(skinned ? Affine{} : worldToFirst * world[objects[o].node]);
-        }
+        const std::vector<MeshUse> joined = GroupOf(scene, objects, members, world, toFirst);
         if (joined.size() < 2)
             continue;
         const std::uint32_t index = static_cast<std::uint32_t>(scene.meshes.size());
@@ -230,13 +266,7 @@ GroupJoining JoinGroupsToFit(ImportedScene& scene) {
         joining.objectsJoined += joined.size();
         ++joining.groupsMade;
     }
-    for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
-        std::vector<std::uint32_t> kept;
-        for (std::size_t s = 0; s < scene.nodes[n].meshes.size(); ++s)
-            if (!removed[n][s])
-                kept.push_back(scene.nodes[n].meshes[s]);
-        scene.nodes[n].meshes = std::move(kept);
-    }
+    DropRemoved(scene, removed);
     joining.groupsAfter = groups;
     return joining;
 }
