@@ -548,84 +548,72 @@ std::string Percent(double length, double size) {
     return Number(percent < 10 ? "%.2g" : "%.0f", percent) + "%";
 }
 
-} // namespace
-
-BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>& clips) {
-    BoneSeparation outcome;
-    const std::vector<bool> skinNamed = SkinNamedNodes(scene);
+// One round: each bone merged with a loss of motion moved aside, by the
+// first of the two that may move to a free place near. True when any moved.
+bool SeparationRound(ImportedScene& scene, const std::vector<int>& clips, const std::vector<bool>& skinNamed,
+                     double size, std::vector<bool>& hopeless, std::vector<std::vector<double>>& added,
+                     BoneSeparation& outcome) {
     const int firstClip = clips.empty() ? -1 : clips.front();
-    {
-        const SourcePose pose(scene);
-        const BoneChoice choice = ChooseBones(scene, pose.World(firstClip, 0));
-        outcome.modelSize = PoseMeshes(scene, choice, FindBindPose(scene).world).modelSize;
-    }
-    const double size = std::max(outcome.modelSize, 1e-12);
     const double chord = kChordShare * size;
-    outcome.fused = FuseEmptyNodes(scene, clips, skinNamed, size);
-    std::vector<bool> hopeless(scene.nodes.size(), false);      // merged, and neither of the two can move
-    std::vector<std::vector<double>> added(scene.clips.size()); // per clip, the times circles add between keys
-    // A bone moved aside can free a third one that sat on the same place,
-    // and a stand-in moved aside leaves the others on its place to sort out
-    // among themselves: rounds see to those.
-    for (int round = 0; round < 64; ++round) {
-        const SourcePose pose(scene);
-        const std::vector<Affine> worldAtZero = pose.World(firstClip, 0);
-        const std::vector<Affine> bindWorld = FindBindPose(scene).world;
-        const BoneChoice choice = ChooseBones(scene, worldAtZero);
-        PointGrid places(kClearance);
-        std::vector<NodeIndex> placeNodes;
-        for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
-            if (choice.nodes[node].bone) {
-                places.Add(worldAtZero[node].Translation());
-                placeNodes.push_back(static_cast<NodeIndex>(node));
-            }
+    const SourcePose pose(scene);
+    const std::vector<Affine> worldAtZero = pose.World(firstClip, 0);
+    const std::vector<Affine> bindWorld = FindBindPose(scene).world;
+    const BoneChoice choice = ChooseBones(scene, worldAtZero);
+    PointGrid places(kClearance);
+    std::vector<NodeIndex> placeNodes;
+    for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
+        if (choice.nodes[node].bone) {
+            places.Add(worldAtZero[node].Translation());
+            placeNodes.push_back(static_cast<NodeIndex>(node));
         }
-        std::vector<bool> moved(scene.nodes.size(), false);
-        bool any = false;
-        for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
-            const NodeIndex joint = choice.nodes[node].standIn;
-            const NodeIndex self = static_cast<NodeIndex>(node);
-            if (joint < 0 || hopeless[node] || moved[node] || moved[static_cast<std::size_t>(joint)])
-                continue;
-            if (!skinNamed[node] && MergeLoss(scene, pose, clips, bindWorld, joint, self, size) <= kMotionShare * size)
-                continue;
-            // The one that needs no keys of its own to step aside goes first;
-            // the merged one before its stand-in, whose place others share.
-            std::vector<NodeIndex> candidates;
-            for (bool turning : {false, true})
-                for (NodeIndex c : {self, joint})
-                    if (Turns(scene, c) == turning && CanMove(scene, c))
-                        candidates.push_back(c);
-            bool done = false;
-            for (NodeIndex c : candidates) {
-                const Affine& world = worldAtZero[static_cast<std::size_t>(c)];
-                Vec3d offset{};
-                if (!ClearOffset(c, world, places, placeNodes, &offset))
-                    continue;
-                const Vec3d place = Apply(world, offset);
-                const double length = Distance(place, world.Translation());
-                MoveAside(scene, c, offset, length, chord, &outcome.largestChord, &added);
-                places.Add(place);
-                placeNodes.push_back(c);
-                moved[static_cast<std::size_t>(c)] = true;
-                ++outcome.moved;
-                outcome.largestOffset = std::max(outcome.largestOffset, length);
-                done = any = true;
-                break;
-            }
-            if (!done)
-                hopeless[node] = true;
-        }
-        if (!any)
-            break;
     }
+    std::vector<bool> moved(scene.nodes.size(), false);
+    bool any = false;
+    for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
+        const NodeIndex joint = choice.nodes[node].standIn;
+        const NodeIndex self = static_cast<NodeIndex>(node);
+        if (joint < 0 || hopeless[node] || moved[node] || moved[static_cast<std::size_t>(joint)])
+            continue;
+        if (!skinNamed[node] && MergeLoss(scene, pose, clips, bindWorld, joint, self, size) <= kMotionShare * size)
+            continue;
+        // The one that needs no keys of its own to step aside goes first;
+        // the merged one before its stand-in, whose place others share.
+        std::vector<NodeIndex> candidates;
+        for (bool turning : {false, true})
+            for (NodeIndex c : {self, joint})
+                if (Turns(scene, c) == turning && CanMove(scene, c))
+                    candidates.push_back(c);
+        bool done = false;
+        for (NodeIndex c : candidates) {
+            const Affine& world = worldAtZero[static_cast<std::size_t>(c)];
+            Vec3d offset{};
+            if (!ClearOffset(c, world, places, placeNodes, &offset))
+                continue;
+            const Vec3d place = Apply(world, offset);
+            const double length = Distance(place, world.Translation());
+            MoveAside(scene, c, offset, length, chord, &outcome.largestChord, &added);
+            places.Add(place);
+            placeNodes.push_back(c);
+            moved[static_cast<std::size_t>(c)] = true;
+            ++outcome.moved;
+            outcome.largestOffset = std::max(outcome.largestOffset, length);
+            done = any = true;
+            break;
+        }
+        if (!done)
+            hopeless[node] = true;
+    }
+    return any;
+}
 
-    KeyTurnsAt(scene, added);
-
-    // What is merged still, and what that loses.
+// What is merged still, and what that loses: one note a bone.
+std::vector<std::string> StillMerged(const ImportedScene& scene, const std::vector<int>& clips,
+                                     const std::vector<bool>& skinNamed, double size) {
+    const int firstClip = clips.empty() ? -1 : clips.front();
     const SourcePose pose(scene);
     const std::vector<Affine> bindWorld = FindBindPose(scene).world;
     const BoneChoice choice = ChooseBones(scene, pose.World(firstClip, 0));
+    std::vector<std::string> notes;
     for (std::size_t node = 0; node < scene.nodes.size(); ++node) {
         const NodeIndex joint = choice.nodes[node].standIn;
         if (joint < 0)
@@ -633,13 +621,38 @@ BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>
         const double loss = MergeLoss(scene, pose, clips, bindWorld, joint, static_cast<NodeIndex>(node), size);
         if (!skinNamed[node] && loss <= kMotionShare * size)
             continue;
-        outcome.merged.push_back("bone '" + scene.nodes[node].name + "' shares a place with bone '" +
-                                 scene.nodes[static_cast<std::size_t>(joint)].name +
-                                 "' at time 0 and neither can be set aside (both carry skinned meshes, or no place "
-                                 "near is free); the file makes one joint of the two, and what hangs on '" +
-                                 scene.nodes[node].name + "' is off by up to " + Percent(loss, size) +
-                                 " of the model's size; move one of them in the source to keep both");
+        notes.push_back("bone '" + scene.nodes[node].name + "' shares a place with bone '" +
+                        scene.nodes[static_cast<std::size_t>(joint)].name +
+                        "' at time 0 and neither can be set aside (both carry skinned meshes, or no place "
+                        "near is free); the file makes one joint of the two, and what hangs on '" +
+                        scene.nodes[node].name + "' is off by up to " + Percent(loss, size) +
+                        " of the model's size; move one of them in the source to keep both");
     }
+    return notes;
+}
+
+} // namespace
+
+BoneSeparation SeparateMergingBones(ImportedScene& scene, const std::vector<int>& clips) {
+    BoneSeparation outcome;
+    const std::vector<bool> skinNamed = SkinNamedNodes(scene);
+    {
+        const SourcePose pose(scene);
+        const BoneChoice choice = ChooseBones(scene, pose.World(clips.empty() ? -1 : clips.front(), 0));
+        outcome.modelSize = PoseMeshes(scene, choice, FindBindPose(scene).world).modelSize;
+    }
+    const double size = std::max(outcome.modelSize, 1e-12);
+    outcome.fused = FuseEmptyNodes(scene, clips, skinNamed, size);
+    std::vector<bool> hopeless(scene.nodes.size(), false);      // merged, and neither of the two can move
+    std::vector<std::vector<double>> added(scene.clips.size()); // per clip, the times circles add between keys
+    // A bone moved aside can free a third one that sat on the same place,
+    // and a stand-in moved aside leaves the others on its place to sort out
+    // among themselves: rounds see to those.
+    for (int round = 0; round < 64; ++round)
+        if (!SeparationRound(scene, clips, skinNamed, size, hopeless, added, outcome))
+            break;
+    KeyTurnsAt(scene, added);
+    outcome.merged = StillMerged(scene, clips, skinNamed, size);
     return outcome;
 }
 
