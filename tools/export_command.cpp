@@ -246,6 +246,81 @@ int ConversionsAtOnce(const Arguments& parsed, std::size_t jobs) {
     return static_cast<int>(std::min(wanted, jobs));
 }
 
+// Starts conversions until atOnce run or none is left, from *started on.
+void StartMore(const Arguments& parsed, const std::vector<PlannedConversion>& planned, int atOnce, long long batchStart,
+               std::vector<Worker>& workers, std::size_t& started, std::vector<std::size_t>& running) {
+    while (running.size() < static_cast<std::size_t>(atOnce) && started < planned.size()) {
+        Arguments job = parsed;
+        job.inputPath = planned[started].input;
+        job.outputPath = planned[started].output;
+        job.batch = true;
+        job.batchStart = batchStart;
+        workers[started].job = started;
+        if (!Start(job, parsed.inputPaths, workers[started])) {
+            workers[started].err =
+                std::string("ms3dexport: cannot start the conversion: ") + std::strerror(errno) + "\n";
+            workers[started].status = kExitNotWritten;
+        } else {
+            running.push_back(started);
+        }
+        ++started;
+    }
+}
+
+// Waits until a running conversion prints or ends, takes what it printed,
+// and reaps those that ended. False when waiting itself fails.
+bool WaitForWorkers(std::vector<Worker>& workers, std::vector<std::size_t>& running) {
+    std::vector<pollfd> waits;
+    for (std::size_t r : running) {
+        for (int fd : {workers[r].outFd, workers[r].errFd}) {
+            if (fd >= 0)
+                waits.push_back(pollfd{fd, POLLIN, 0});
+        }
+    }
+    if (!waits.empty() && poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
+        return false;
+    for (std::size_t i = 0; i < running.size();) {
+        Worker& worker = workers[running[i]];
+        for (const pollfd& wait : waits) {
+            if (wait.revents == 0)
+                continue;
+            if (wait.fd == worker.outFd)
+                Drain(worker.outFd, worker.out);
+            else if (wait.fd == worker.errFd)
+                Drain(worker.errFd, worker.err);
+        }
+        if (worker.outFd >= 0 || worker.errFd >= 0) {
+            ++i;
+            continue;
+        }
+        int status = 0;
+        while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        worker.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitNotWritten;
+        if (WIFSIGNALED(status))
+            worker.err +=
+                std::string("ms3dexport: the conversion ended by a signal (") + strsignal(WTERMSIG(status)) + ")\n";
+        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return true;
+}
+
+// The batch's last line, and its exit status.
+int BatchSummary(const Arguments& parsed, std::size_t total, const std::vector<std::string>& failed,
+                 std::ostream& err) {
+    if (failed.empty()) {
+        if (!parsed.quiet)
+            err << "ms3dexport: converted " << total << " of " << total << " files\n";
+        return kExitWritten;
+    }
+    std::string names;
+    for (const std::string& name : failed)
+        names += (names.empty() ? "" : ", ") + name;
+    err << "ms3dexport: converted " << total - failed.size() << " of " << total << " files; not converted: " << names
+        << '\n';
+    return kExitNotWritten;
+}
+
 // The conversions of a batch, N at once, each in a child of its own; what
 // each prints comes after it as a whole, in the inputs' order, every line
 // naming its input. Ends with one line counting them.
@@ -260,54 +335,9 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
     std::vector<std::size_t> running;
     std::vector<std::string> failed;
     while (printed < planned.size()) {
-        while (running.size() < static_cast<std::size_t>(atOnce) && started < planned.size()) {
-            Arguments job = parsed;
-            job.inputPath = planned[started].input;
-            job.outputPath = planned[started].output;
-            job.batch = true;
-            job.batchStart = batchStart;
-            workers[started].job = started;
-            if (!Start(job, parsed.inputPaths, workers[started])) {
-                workers[started].err =
-                    std::string("ms3dexport: cannot start the conversion: ") + std::strerror(errno) + "\n";
-                workers[started].status = kExitNotWritten;
-            } else {
-                running.push_back(started);
-            }
-            ++started;
-        }
-        std::vector<pollfd> waits;
-        for (std::size_t r : running) {
-            for (int fd : {workers[r].outFd, workers[r].errFd}) {
-                if (fd >= 0)
-                    waits.push_back(pollfd{fd, POLLIN, 0});
-            }
-        }
-        if (!waits.empty() && poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR)
+        StartMore(parsed, planned, atOnce, batchStart, workers, started, running);
+        if (!WaitForWorkers(workers, running))
             break;
-        for (std::size_t i = 0; i < running.size();) {
-            Worker& worker = workers[running[i]];
-            for (const pollfd& wait : waits) {
-                if (wait.revents == 0)
-                    continue;
-                if (wait.fd == worker.outFd)
-                    Drain(worker.outFd, worker.out);
-                else if (wait.fd == worker.errFd)
-                    Drain(worker.errFd, worker.err);
-            }
-            if (worker.outFd >= 0 || worker.errFd >= 0) {
-                ++i;
-                continue;
-            }
-            int status = 0;
-            while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            worker.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitNotWritten;
-            if (WIFSIGNALED(status))
-                worker.err +=
-                    std::string("ms3dexport: the conversion ended by a signal (") + strsignal(WTERMSIG(status)) + ")\n";
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-        }
         // What the finished conversions printed, in the inputs' order.
         while (printed < started && workers[printed].status >= 0) {
             const Worker& worker = workers[printed];
@@ -319,17 +349,10 @@ int ExportBatch(const Arguments& parsed, const std::vector<PlannedConversion>& p
             ++printed;
         }
     }
-    if (failed.empty()) {
-        if (!parsed.quiet)
-            err << "ms3dexport: converted " << planned.size() << " of " << planned.size() << " files\n";
-        return kExitWritten;
-    }
-    std::string names;
-    for (const std::string& name : failed)
-        names += (names.empty() ? "" : ", ") + name;
-    err << "ms3dexport: converted " << planned.size() - failed.size() << " of " << planned.size()
-        << " files; not converted: " << names << '\n';
-    return kExitNotWritten;
+    // Waiting failed: what was not seen to finish is not counted as done.
+    for (; printed < planned.size(); ++printed)
+        failed.push_back(VisibleText(planned[printed].input));
+    return BatchSummary(parsed, planned.size(), failed, err);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
