@@ -17,6 +17,7 @@
 #include "model/export_options.h"
 #include "skeleton/physique_binding.h"
 #include "support/points_mesh.h"
+#include "support/bound_mesh_scene.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,39 +27,13 @@ const char kBlended[] = "Found blended vertices!, Not allowed in the ms3d format
                         "converted to rigid. Result may be undefined.";
 const char kUnknown[] = "Found unknown vertex type! Result may be undefined.";
 
-class PhysiqueBinding : public ::testing::Test {
+class PhysiqueBinding : public BoundMeshScene {
 protected:
-    void SetUp() override { options.exportBones = true; }
-    // Whatever a test did, every interface, context and vertex interface
-    // went back exactly once.
-    void TearDown() override {
-        EXPECT_EQ(scene.Counters().Outstanding(), 0);
-        EXPECT_EQ(scene.Counters().badReleases, 0);
-    }
-
-    MemNode& MeshNode(const std::string& name, int vertices) {
-        return scene.AddNode(name).SetObject(scene.MakeMeshObject(PointsMesh(vertices)));
-    }
     // body deformed by a new Physique modifier; the test fills its context.
     MemPhyContext& Deform(MemNode& body) {
         physique = scene.MakePhysique();
         body.AddModifier(physique);
         return physique->Context(&body);
-    }
-    void Convert(MemNode& node) { AddMesh(model, node.EvalWorldState(0).obj, &node, options, axisConversion); }
-    // Entry i as a string of at most 32 characters.
-    std::string Entry(std::size_t i) const {
-        const char* name = model.vertexBoneNames.at(i).name;
-        std::size_t length = 0;
-        while (length < 32 && name[length])
-            ++length;
-        return std::string(name, length);
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> all;
-        for (std::size_t i = 0; i < model.vertexBoneNames.size(); ++i)
-            all.push_back(Entry(i));
-        return all;
     }
     void ExpectWarnings(const std::vector<std::string>& texts, UINT icon) {
         ASSERT_EQ(boxes.Boxes().size(), texts.size());
@@ -69,14 +44,7 @@ protected:
         }
     }
 
-    MemScene scene;
-    MemNode& hip = scene.AddNode("Hip").SetObject(scene.MakeBoneObject());
-    MemNode& spine = scene.AddNode("Spine", &hip).SetObject(scene.MakeBoneObject());
     MemPhysique* physique = nullptr;
-    ExportModel model{&scene};
-    ExportOptions options;
-    const Matrix3 axisConversion = AxisConversion();
-    BoxRecorder boxes;
 };
 
 TEST_F(PhysiqueBinding, RigidVerticesAreBoundToTheirBones) {

@@ -20,6 +20,7 @@
 #include "skeleton/skin_binding.h"
 #include "skeleton/modifier_search.h"
 #include "support/points_mesh.h"
+#include "support/bound_mesh_scene.h"
 #include "support/test_support.h"
 
 namespace {
@@ -118,42 +119,7 @@ private:
     std::vector<Modifier*> modifiers;
 };
 
-class SkinBinding : public ::testing::Test {
-protected:
-    void SetUp() override { options.exportBones = true; }
-    // Whatever a test did, every interface went back exactly once.
-    void TearDown() override {
-        EXPECT_EQ(scene.Counters().Outstanding(), 0);
-        EXPECT_EQ(scene.Counters().badReleases, 0);
-    }
-
-    MemNode& MeshNode(const std::string& name, int vertices) {
-        return scene.AddNode(name).SetObject(scene.MakeMeshObject(PointsMesh(vertices)));
-    }
-    void Convert(MemNode& node) { AddMesh(model, node.EvalWorldState(0).obj, &node, options, axisConversion); }
-    // Entry i as a string of at most 32 characters.
-    std::string Entry(std::size_t i) const {
-        const char* name = model.vertexBoneNames.at(i).name;
-        std::size_t length = 0;
-        while (length < 32 && name[length])
-            ++length;
-        return std::string(name, length);
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> all;
-        for (std::size_t i = 0; i < model.vertexBoneNames.size(); ++i)
-            all.push_back(Entry(i));
-        return all;
-    }
-
-    MemScene scene;
-    MemNode& hip = scene.AddNode("Hip").SetObject(scene.MakeBoneObject());
-    MemNode& spine = scene.AddNode("Spine", &hip).SetObject(scene.MakeBoneObject());
-    ExportModel model{&scene};
-    ExportOptions options;
-    const Matrix3 axisConversion = AxisConversion();
-    BoxRecorder boxes;
-};
+class SkinBinding : public BoundMeshScene {};
 
 // One point's assignments by bone: 0 Hip, 1 Spine, 2 a bone the modifier
 // gives no name, 7 an index past the bone list.
