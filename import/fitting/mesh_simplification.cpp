@@ -245,26 +245,20 @@ double ErrorBound(const MeshRuns& runs, std::size_t target) {
                                               : 2 * runs.detailSum / static_cast<double>(target);
 }
 
-// Seams and hard edges kept: every mesh its own run down to its share of
-// target triangles.
-Run InPlace(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
-            const MeshRuns& runs, std::size_t target, unsigned workers) {
+// Each mesh's triangles made by make(m, triangles) on the workers and
+// counted there, with the run's changes and its count as the exporter will
+// make it.
+template <class Make>
+Run RunOnWorkers(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
+                 unsigned workers, Make make) {
     Run run;
     run.triangles.resize(meshes.size());
     run.changed.assign(meshes.size(), false);
     std::vector<MeshTally> tallies(meshes.size());
-    const double bound = ErrorBound(runs, target);
-    const std::vector<std::size_t> shares = Shares(runs, target);
     ForEachItem(meshes.size(), workers, [&](std::size_t m) {
-        double reached = 0;
-        const std::vector<unsigned int> local = MeshRun(input, runs, m, shares[m], bound, &reached);
-        const std::uint32_t base = static_cast<std::uint32_t>(input.firstVertex[m]);
-        std::vector<InputTriangle>& triangles = run.triangles[m];
-        triangles.reserve(local.size() / 3);
-        for (std::size_t i = 0; i + 2 < local.size(); i += 3)
-            triangles.push_back({base + local[i], base + local[i + 1], base + local[i + 2]});
-        const bool changed = triangles.size() < scene.meshes[meshes[m].mesh].triangles.size();
-        tallies[m] = MeshCount(scene, meshes[m], input, triangles, changed);
+        make(m, run.triangles[m]);
+        const bool changed = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
+        tallies[m] = MeshCount(scene, meshes[m], input, run.triangles[m], changed);
     });
     // Set here: the bits of a vector<bool> are no thread's own.
     for (std::size_t m = 0; m < meshes.size(); ++m) {
@@ -272,6 +266,22 @@ Run InPlace(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, c
         Add(run.tally, tallies[m]);
     }
     return run;
+}
+
+// Seams and hard edges kept: every mesh its own run down to its share of
+// target triangles.
+Run InPlace(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
+            const MeshRuns& runs, std::size_t target, unsigned workers) {
+    const double bound = ErrorBound(runs, target);
+    const std::vector<std::size_t> shares = Shares(runs, target);
+    return RunOnWorkers(scene, meshes, input, workers, [&](std::size_t m, std::vector<InputTriangle>& triangles) {
+        double reached = 0;
+        const std::vector<unsigned int> local = MeshRun(input, runs, m, shares[m], bound, &reached);
+        const std::uint32_t base = static_cast<std::uint32_t>(input.firstVertex[m]);
+        triangles.reserve(local.size() / 3);
+        for (std::size_t i = 0; i + 2 < local.size(); i += 3)
+            triangles.push_back({base + local[i], base + local[i + 1], base + local[i + 2]});
+    });
 }
 
 // Mesh m's triangles of the welded input, as local indices, turned into the
@@ -286,24 +296,12 @@ void AddWelded(const WeldedInput& welded, std::size_t m, const std::vector<unsig
 // Seams and hard edges given up: the same runs over the welded vertices.
 Run AcrossSeams(const ImportedScene& scene, const std::vector<BudgetMesh>& meshes, const SimplifierInput& input,
                 const WeldedInput& welded, const MeshRuns& runs, std::size_t target, unsigned workers) {
-    Run run;
-    run.triangles.resize(meshes.size());
-    run.changed.assign(meshes.size(), false);
-    std::vector<MeshTally> tallies(meshes.size());
     const double bound = ErrorBound(runs, target);
     const std::vector<std::size_t> shares = Shares(runs, target);
-    ForEachItem(meshes.size(), workers, [&](std::size_t m) {
+    return RunOnWorkers(scene, meshes, input, workers, [&](std::size_t m, std::vector<InputTriangle>& triangles) {
         double reached = 0;
-        AddWelded(welded, m, MeshRun(welded, runs, m, shares[m], bound, &reached), run.triangles[m]);
-        const bool changed = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
-        tallies[m] = MeshCount(scene, meshes[m], input, run.triangles[m], changed);
+        AddWelded(welded, m, MeshRun(welded, runs, m, shares[m], bound, &reached), triangles);
     });
-    // Set here: the bits of a vector<bool> are no thread's own.
-    for (std::size_t m = 0; m < meshes.size(); ++m) {
-        run.changed[m] = run.triangles[m].size() < scene.meshes[meshes[m].mesh].triangles.size();
-        Add(run.tally, tallies[m]);
-    }
-    return run;
 }
 
 // The surface given up: meshoptimizer's clustering, mesh by mesh (a cluster
