@@ -13,22 +13,10 @@
 #include "memhost/memory_scene.h"
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
+#include "support/name_fields.h"
 #include "model/export_options.h"
 
 namespace {
-
-// A name field as a string (up to the first zero, at most 32 bytes).
-std::string FieldString(const char* field) {
-    const void* end = std::memchr(field, 0, 32);
-    return std::string(field, end ? static_cast<const char*>(end) - field : 32);
-}
-
-std::vector<std::string> JointNames(const ExportModel& model) {
-    std::vector<std::string> names;
-    for (const ExportJoint& joint : model.joints)
-        names.push_back(FieldString(joint.name));
-    return names;
-}
 
 using Redirects = std::vector<std::pair<INode*, INode*>>;
 

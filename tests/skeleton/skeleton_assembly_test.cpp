@@ -19,23 +19,12 @@
 #include "output/message_boxes.h"
 #include "skeleton/key_times.h"
 #include "skeleton/skeleton_assembly.h"
+#include "support/name_fields.h"
 #include "support/test_support.h"
 
 namespace {
 
 const float kPi = 3.14159265f;
-
-std::string FieldString(const char* field) {
-    const void* end = std::memchr(field, 0, 32);
-    return std::string(field, end ? static_cast<const char*>(end) - field : 32);
-}
-
-std::vector<std::string> JointNames(const ExportModel& model) {
-    std::vector<std::string> names;
-    for (const ExportJoint& joint : model.joints)
-        names.push_back(FieldString(joint.name));
-    return names;
-}
 
 std::vector<int> BoneIds(const ExportModel& model) {
     std::vector<int> ids;

@@ -15,6 +15,7 @@
 #include "model/axis_conversion.h"
 #include "model/export_model.h"
 #include "model/export_options.h"
+#include "support/name_fields.h"
 #include "support/points_mesh.h"
 #include "support/test_support.h"
 
@@ -31,13 +32,7 @@ protected:
     }
     void Convert(MemNode& node) { AddMesh(model, node.EvalWorldState(0).obj, &node, options, axisConversion); }
     // Entry i as a string of at most 32 characters.
-    std::string Entry(std::size_t i) const {
-        const char* name = model.vertexBoneNames.at(i).name;
-        std::size_t length = 0;
-        while (length < 32 && name[length])
-            ++length;
-        return std::string(name, length);
-    }
+    std::string Entry(std::size_t i) const { return FieldString(model.vertexBoneNames.at(i).name); }
     std::vector<std::string> Entries() const {
         std::vector<std::string> all;
         for (std::size_t i = 0; i < model.vertexBoneNames.size(); ++i)
